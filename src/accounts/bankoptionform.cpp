@@ -1,0 +1,6 @@
+#include "accounts/bankoptionform.h"
+
+TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BankOptionForm"));
+}

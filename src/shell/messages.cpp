@@ -1,0 +1,79 @@
+#include "shell/messages.h"
+
+#include "store/apperror.h"
+
+#include <QApplication>
+
+namespace {
+Messages::Hook g_hook;
+QString g_title;
+
+void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    Messages::run(box);
+}
+} // namespace
+
+void Messages::setHook(Hook hook)
+{
+    g_hook = std::move(hook);
+}
+
+QMessageBox::StandardButton Messages::run(QMessageBox &box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    if (g_hook)
+        return g_hook(box);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void Messages::showPlain(const QString &text)
+{
+    showBox(nullptr, QMessageBox::NoIcon, g_title, text);
+}
+
+void Messages::showError(QWidget *owner, const QString &text)
+{
+    showBox(owner, QMessageBox::Critical, g_title, text);
+}
+
+bool Messages::askOkCancel(QWidget *owner, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    return run(box) == QMessageBox::Ok;
+}
+
+QString Messages::applicationTitle()
+{
+    return g_title;
+}
+
+void Messages::setApplicationTitle(const QString &title)
+{
+    g_title = title;
+}
+
+void ShowInfo(QWidget *owner, const QString &text)
+{
+    showBox(owner, QMessageBox::Information, QStringLiteral("提示"), text);
+}
+
+void ShowWarning(QWidget *owner, const QString &text)
+{
+    showBox(owner, QMessageBox::Warning, QStringLiteral("警告"), text);
+}
+
+void ShowDatabaseError(const QString &detail)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
+                    QStringLiteral("糟糕！数据库异常！请检查数据完整！"), QMessageBox::Ok);
+    box.setInformativeText(detail);
+    Messages::run(box);
+}
+
+void RaiseMissingParameter()
+{
+    throw AppError(QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"));
+}

@@ -1,0 +1,40 @@
+#include "shell/startup.h"
+
+#include "shell/appstate.h"
+#include "shell/instanceguard.h"
+#include "shell/mainform.h"
+#include "shell/messages.h"
+#include "shell/textdecoder.h"
+#include "shell/velmoraapplication.h"
+#include "store/connection.h"
+#include "store/connectionstring.h"
+
+#include <QFont>
+#include <memory>
+
+int runApplication(int argc, char *argv[])
+{
+    InstanceGuard guard;
+    if (!guard.acquire())
+        return 0; // another copy runs in this session: leave quietly
+
+    int exitCode = 0;
+    {
+        VelmoraApplication app(argc, argv);
+        Connection::create(AppState::AccountsConnection());
+        Connection::create(AppState::CatalogueConnection());
+        AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+
+        app.setFont(QFont(QStringLiteral("宋体"), 9));
+        Messages::setApplicationTitle(applicationTitle());
+
+        auto mainForm = std::make_unique<TMainForm>();
+        mainForm->showMaximized();
+        exitCode = app.exec();
+        mainForm.reset();
+        Connection::release(AppState::AccountsConnection());
+        Connection::release(AppState::CatalogueConnection());
+    }
+    Q_UNUSED(exitCode);
+    return 0;
+}

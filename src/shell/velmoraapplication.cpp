@@ -1,0 +1,30 @@
+#include "shell/velmoraapplication.h"
+
+#include "shell/messages.h"
+#include "store/apperror.h"
+
+VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool VelmoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError &error) {
+        showUncaught(error.text());
+    } catch (const std::exception &error) {
+        showUncaught(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+QString VelmoraApplication::errorBoxText(const QString &text)
+{
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void VelmoraApplication::showUncaught(const QString &text)
+{
+    Messages::showError(QApplication::activeWindow(), errorBoxText(text));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. What an event handler lets escape is caught here and shown in an
+// error box; the event loop goes on.
+class VelmoraApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    VelmoraApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The text as the error box shows it: a '.' follows a text whose last character sorts
+    // after '.', as every message of the program (ending in '！') does.
+    static QString errorBoxText(const QString &text);
+    static void showUncaught(const QString &text);
+};

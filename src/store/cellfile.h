@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A bank's cell file: the keys of its section "用户单元格" name the account columns to hide.
+// The program only reads it; the values of the keys mean nothing.
+class CellFile
+{
+public:
+    static QStringList hiddenColumns(const QString &path); // empty for a missing file or section
+
+    // Field names may carry stray blanks or control characters from the database; keys may
+    // differ in letter case.
+    static bool hides(const QStringList &keys, const QString &fieldName);
+
+private:
+    static QString trimmedName(const QString &fieldName);
+};

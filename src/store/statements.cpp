@@ -1,0 +1,153 @@
+#include "store/statements.h"
+
+#include "store/tablenames.h"
+
+namespace {
+const char IndexId[] = "indexID";
+
+QString account(const QString &code)
+{
+    return TableNames::quote(TableNames::accountTable(code));
+}
+
+QString lines(const QString &code)
+{
+    return TableNames::quote(TableNames::statementLineTable(code));
+}
+} // namespace
+
+SqlStatement Statements::selectLastBank()
+{
+    return {QStringLiteral("SELECT * FROM T_LastBank"), {}};
+}
+
+SqlStatement Statements::selectMenu(int category)
+{
+    return {QStringLiteral("SELECT * FROM T_Menu WHERE F_TYPE=?"), {category}};
+}
+
+SqlStatement Statements::lookupMenuEntry(int category, const QString &entryName)
+{
+    return {QStringLiteral("SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND "
+                           "F_BankName=?"),
+            {category, entryName}};
+}
+
+SqlStatement Statements::updateLastBank(const QString &bankName, const QString &bankCode)
+{
+    // The first row is the one readers use; the table should never hold more.
+    return {QStringLiteral("UPDATE T_LastBank SET F_BankName=?,F_BankCode=? WHERE rowid="
+                           "(SELECT rowid FROM T_LastBank LIMIT 1)"),
+            {bankName, bankCode}};
+}
+
+SqlStatement Statements::insertLastBank(const QString &bankName, const QString &bankCode)
+{
+    return {QStringLiteral("INSERT INTO T_LastBank VALUES(?,?)"), {bankName, bankCode}};
+}
+
+QString Statements::accountList(const QString &bankCode)
+{
+    return QStringLiteral("SELECT * FROM ") + account(bankCode);
+}
+
+SqlStatement Statements::insertAccount(const QString &bankCode)
+{
+    return {QStringLiteral("INSERT INTO ") + account(bankCode) +
+                QStringLiteral(" (备注) VALUES (?)"),
+            {QString(QLatin1String(""))}};
+}
+
+SqlStatement Statements::setAccountNumber(const QString &bankCode, qint64 rowKey, qint64 number)
+{
+    return {QStringLiteral("UPDATE ") + account(bankCode) +
+                QStringLiteral(" SET indexID=? WHERE rowid=?"),
+            {number, rowKey}};
+}
+
+SqlStatement Statements::insertMoneyConfig(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("INSERT INTO T_MoneyConfig (F_BankCode,indexID) VALUES (?,?)"),
+            {bankCode, number}};
+}
+
+SqlStatement Statements::maxAccountNumber(const QString &bankCode)
+{
+    return {QStringLiteral("SELECT MAX(INDEXID) AS INDEXID FROM ") + account(bankCode), {}};
+}
+
+SqlStatement Statements::copyAccount(const QString &bankCode, const QStringList &fields,
+                                     const QString &numberField, qint64 newNumber, qint64 oldNumber)
+{
+    return copyRows(account(bankCode), fields, numberField, newNumber, QStringLiteral("indexID=?"),
+                    {oldNumber});
+}
+
+SqlStatement Statements::firstStatementLine(const QString &bankCode, qint64 oldNumber)
+{
+    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) +
+                QStringLiteral(" WHERE indexID=? LIMIT 1"),
+            {oldNumber}};
+}
+
+SqlStatement Statements::copyStatementLines(const QString &bankCode, const QStringList &fields,
+                                            qint64 newNumber, qint64 oldNumber)
+{
+    return copyRows(lines(bankCode), fields, QLatin1String(IndexId), newNumber,
+                    QStringLiteral("indexID=?"), {oldNumber});
+}
+
+SqlStatement Statements::firstMoneyConfig(qint64 oldNumber)
+{
+    return {QStringLiteral("SELECT * FROM T_MoneyConfig  WHERE indexID=? LIMIT 1"), {oldNumber}};
+}
+
+SqlStatement Statements::copyMoneyConfig(const QString &bankCode, const QStringList &fields,
+                                         qint64 newNumber, qint64 oldNumber)
+{
+    return copyRows(QStringLiteral("T_MoneyConfig"), fields, QLatin1String(IndexId), newNumber,
+                    QStringLiteral("F_BankCode=? AND indexID=?"), {bankCode, oldNumber});
+}
+
+SqlStatement Statements::deleteAccount(const QString &bankCode, qint64 rowKey)
+{
+    return {QStringLiteral("DELETE FROM ") + account(bankCode) + QStringLiteral(" WHERE rowid=?"),
+            {rowKey}};
+}
+
+SqlStatement Statements::deleteMoneyConfig(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("DELETE FROM T_MoneyConfig WHERE F_BankCode=? AND indexID=?"),
+            {bankCode, number}};
+}
+
+SqlStatement Statements::deleteStatementLines(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+            {number}};
+}
+
+SqlStatement Statements::copyRows(const QString &table, const QStringList &fields,
+                                  const QString &numberField, qint64 newNumber,
+                                  const QString &condition, const QVariantList &conditionValues)
+{
+    // The number column is found by its exact name, so a column like OLDINDEXID keeps its value.
+    QStringList selected;
+    QVariantList values;
+    for (const QString &field : fields) {
+        const bool isNumber =
+            !numberField.isEmpty() && field.compare(numberField, Qt::CaseInsensitive) == 0;
+        if (isNumber && values.isEmpty()) {
+            selected << QStringLiteral("?");
+            values << newNumber;
+        } else {
+            selected << TableNames::quote(field);
+        }
+    }
+    values << conditionValues;
+    return {QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                TableNames::quotedList(fields) + QStringLiteral(") SELECT ") +
+                selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                QStringLiteral(" WHERE ") + condition,
+            values};
+}

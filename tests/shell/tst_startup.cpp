@@ -1,0 +1,234 @@
+#include "fixture.h"
+#include "messagecatcher.h"
+#include "shell/appstate.h"
+#include "shell/instanceguard.h"
+#include "shell/mainform.h"
+#include "shell/messages.h"
+#include "shell/velmoraapplication.h"
+#include "store/connection.h"
+#include "store/connectionstring.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const char Catalogue[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
+                         "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
+                         "F_Image BLOB);\n";
+const char Accounts[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n";
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void errorBoxText_appendsFullStop_data();
+    void errorBoxText_appendsFullStop();
+    void uncaughtError_isShownAndLoopGoesOn();
+    void mainForm_lastUseButtonFromLastBank_data();
+    void mainForm_lastUseButtonFromLastBank();
+    void mainForm_unreadableCatalogue_showsDatabaseError();
+    void mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds();
+    void mainForm_createsConfigFolderAndConnectionStrings();
+    void secondInstance_exitsAtOnce();
+    void staleLock_doesNotBlock();
+};
+
+void StartupTest::init()
+{
+    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    Messages::setApplicationTitle(QStringLiteral("标题"));
+}
+
+void StartupTest::errorBoxText_appendsFullStop_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("full-width exclamation") << "数据异常！"
+                                            << "数据异常！.";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("full stop") << "done."
+                               << "done.";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("digit sorts after") << "code 7"
+                                       << "code 7.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void StartupTest::errorBoxText_appendsFullStop()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(VelmoraApplication::errorBoxText(text), shown);
+}
+
+void StartupTest::uncaughtError_isShownAndLoopGoesOn()
+{
+    MessageCatcher catcher;
+    QWidget window;
+    window.setObjectName("Owner");
+    QPushButton button(&window);
+    connect(&button, &QPushButton::clicked, [] { RaiseMissingParameter(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(catcher.boxes().size(), 1);
+    const MessageCatcher::Box box = catcher.boxes().first();
+    QCOMPARE(box.text, QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！."));
+    QCOMPARE(box.caption, QStringLiteral("标题"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.ownerName, QStringLiteral("Owner"));
+
+    QTest::mouseClick(&button, Qt::LeftButton); // the window still works
+    QCOMPARE(catcher.boxes().size(), 2);
+    QVERIFY(window.isVisible());
+}
+
+void StartupTest::mainForm_lastUseButtonFromLastBank_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty") << ""
+                           << "最近使用";
+    QTest::newRow("one row") << "INSERT INTO T_LastBank VALUES('青禾银行','B01');\n"
+                             << "青禾银行";
+    QTest::newRow("first of two") << "INSERT INTO T_LastBank VALUES('O''Brien','B01');\n"
+                                     "INSERT INTO T_LastBank VALUES('乙','B02');\n"
+                                  << "O'Brien";
+}
+
+void StartupTest::mainForm_lastUseButtonFromLastBank()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, caption);
+    Fixture fixture;
+    fixture.writeCatalogue(QLatin1String(Catalogue) + rows);
+    fixture.writeAccounts(Accounts);
+    MessageCatcher catcher;
+    TMainForm form;
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
+    auto *button = form.findChild<QToolButton *>("LastUseButton");
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+}
+
+void StartupTest::mainForm_unreadableCatalogue_showsDatabaseError()
+{
+    Fixture fixture;
+    fixture.writeAccounts(Accounts);
+    fixture.writeCatalogue("CREATE TABLE Other (x);\n"); // no T_LastBank
+    MessageCatcher catcher;
+    TMainForm form;
+    QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
+    QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
+    QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), QStringLiteral("最近使用"));
+}
+
+void StartupTest::mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(Catalogue);
+    MessageCatcher catcher;
+    TMainForm form;
+    QCOMPARE(catcher.texts().first(), QStringLiteral("找不到数据库文件，请检查文件完整！"));
+    QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
+    QCOMPARE(catcher.boxes().first().ownerName, QStringLiteral("MainForm"));
+    QVERIFY(!form.isVisible());
+
+    bool shownBeforeQuit = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    watchdog.start(5000);
+    form.showMaximized();
+    shownBeforeQuit = form.isVisible();
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::exec();
+    QVERIFY(shownBeforeQuit);
+    QVERIFY2(clock.elapsed() < 4000, "the posted quit did not end the event loop");
+    QVERIFY(!QFile::exists(fixture.path("DATA/myDB.mdb")));
+}
+
+void StartupTest::mainForm_createsConfigFolderAndConnectionStrings()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(Catalogue);
+    fixture.writeAccounts(Accounts);
+    fixture.writeFile("velmora.ini", "[Database]\r\nPassword=Secret;Pass=1\r\n");
+    MessageCatcher catcher;
+    TMainForm form;
+    QVERIFY(QDir(fixture.path("Config")).exists());
+    QCOMPARE(AppState::AccountsConnectionString,
+             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
+                 "DATA\\mydb.MDB;Persist Security Info=False;Jet OLEDB:Database "
+                 "Password=Secret;Pass=1");
+    QCOMPARE(AppState::CatalogueConnectionString,
+             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
+                 "DATA\\BankSQL.MDB;Persist Security Info=False;Jet OLEDB:Database "
+                 "Password=Secret;Pass=1");
+}
+
+void StartupTest::secondInstance_exitsAtOnce()
+{
+    const QString program = qEnvironmentVariable("VELMORA_TEST_BIN");
+    if (program.isEmpty())
+        QSKIP("VELMORA_TEST_BIN not set");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    InstanceGuard first;
+    QVERIFY(first.acquire());
+
+    QProcess second;
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+}
+
+void StartupTest::staleLock_doesNotBlock()
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        // A lock left by a process that no longer runs.
+        QProcess dead;
+        dead.start("true");
+        QVERIFY(dead.waitForStarted());
+        const qint64 pid = dead.processId();
+        QVERIFY(dead.waitForFinished());
+        QFile lock(InstanceGuard::lockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\nvelmora\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n");
+    }
+    InstanceGuard guard;
+    QVERIFY(guard.acquire());
+    InstanceGuard other;
+    QVERIFY(!other.acquire());
+}
+
+int main(int argc, char *argv[])
+{
+    VelmoraApplication app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"

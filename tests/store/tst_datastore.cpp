@@ -1,0 +1,153 @@
+#include "fixture.h"
+#include "store/apperror.h"
+#include "store/connection.h"
+#include "store/connectionstring.h"
+#include "store/dataset.h"
+#include "store/fieldkind.h"
+#include "store/paths.h"
+#include "store/statements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class DataStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paths_perBankFiles();
+    void paths_matchWithoutLetterCase();
+    void connectionString_layout();
+    void connectionString_readsPartsBack();
+    void open_refusesWhatIsNotADatabase_data();
+    void open_refusesWhatIsNotADatabase();
+    void dataSet_readsRowsAndBindsQuotes();
+    void fieldKinds_fromDeclaredTypes_data();
+    void fieldKinds_fromDeclaredTypes();
+};
+
+void DataStoreTest::paths_perBankFiles()
+{
+    Fixture fixture;
+    QCOMPARE(Paths::cellFile("B01"), fixture.dir() + "Config/B01Cell.ini");
+    QCOMPARE(Paths::layoutFile("B01"), fixture.dir() + "Config/B01BasicInfo.ini");
+    QCOMPARE(Paths::accountsDatabase(), fixture.dir() + "DATA/myDB.mdb");
+    QVERIFY_THROWS_EXCEPTION(AppError, Paths::layoutFile("../../etc/B01"));
+    QVERIFY_THROWS_EXCEPTION(AppError, Paths::cellFile("B01\\..\\x"));
+}
+
+void DataStoreTest::paths_matchWithoutLetterCase()
+{
+    Fixture fixture;
+    QDir(fixture.path("DATA")).removeRecursively();
+    fixture.writeFile("data/MYDB.MDB", "x");
+    fixture.writeFile("config/b01cell.INI", "x");
+    QCOMPARE(Paths::accountsDatabase(), fixture.dir() + "data/MYDB.MDB");
+    QCOMPARE(Paths::cellFile("B01"), fixture.dir() + "config/b01cell.INI");
+    QCOMPARE(Paths::resolveIn("/", fixture.dir() + "DATA\\mydb.MDB"),
+             fixture.dir() + "data/MYDB.MDB");
+}
+
+void DataStoreTest::connectionString_layout()
+{
+    QCOMPARE(ConnectionString::providerPrefix() + "/opt/v/" +
+                 ConnectionString::accountsRest("pw;x=1"),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/v/DATA\\mydb.MDB;"
+                            "Persist Security Info=False;Jet OLEDB:Database Password=pw;x=1"));
+    QCOMPARE(ConnectionString::build("/opt/v/", "DATA\\BankSQL.MDB", "secret"),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/v/DATA\\BankSQL.MDB;"
+                            "Persist Security Info=False;Jet OLEDB:Database Password=secret"));
+}
+
+void DataStoreTest::connectionString_readsPartsBack()
+{
+    const QString s = ConnectionString::build("/opt/v/", "DATA\\mydb.MDB", "p;w=d");
+    QCOMPARE(ConnectionString::dataSource(s), QStringLiteral("/opt/v/DATA\\mydb.MDB"));
+    QCOMPARE(ConnectionString::password(s), QStringLiteral("p;w=d"));
+    QCOMPARE(ConnectionString::part("a=1;b=2", "B"), QStringLiteral("2"));
+    QCOMPARE(ConnectionString::part("garbage", "Data Source"), QString());
+}
+
+void DataStoreTest::open_refusesWhatIsNotADatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QByteArray jet(4, '\0');
+    jet += "Standard Jet DB";
+    jet += QByteArray(64, '\1');
+    QTest::newRow("access file") << jet << "Access";
+    QTest::newRow("text file") << QByteArray("hello, not a database") << "SQLite";
+    QTest::newRow("empty file") << QByteArray() << "空文件";
+    QTest::newRow("missing file") << QByteArray("-") << "找不到数据库文件";
+}
+
+void DataStoreTest::open_refusesWhatIsNotADatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    Fixture fixture;
+    if (content != "-")
+        fixture.writeFile("DATA/myDB.mdb", content);
+    fixture.connect();
+    try {
+        Connection::open(Connection::accountsName());
+        QFAIL("opened");
+    } catch (const AppError &error) {
+        QVERIFY2(error.text().contains(expected), qPrintable(error.text()));
+        QVERIFY(content == "-" || error.text().contains("myDB.mdb"));
+    }
+    // A failed open never leaves a new empty database behind.
+    QCOMPARE(QFile::exists(fixture.path("DATA/myDB.mdb")), content != "-");
+}
+
+void DataStoreTest::dataSet_readsRowsAndBindsQuotes()
+{
+    Fixture fixture;
+    fixture.writeCatalogue("CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n");
+    fixture.connect();
+    DataSet set(Connection::catalogueName());
+    set.open(Statements::selectLastBank());
+    QVERIFY(set.isEmpty());
+    QCOMPARE(set.recNo(), 0);
+    set.execute(Statements::insertLastBank("O'Brien \"银行\"", "B01"));
+    set.execute(Statements::updateLastBank("O'Brien \"银行\"", "B'2"));
+    set.open(Statements::selectLastBank());
+    QCOMPARE(set.recordCount(), 1);
+    QCOMPARE(set.text("f_bankname"), QStringLiteral("O'Brien \"银行\""));
+    QCOMPARE(set.text("F_BankCode"), QStringLiteral("B'2"));
+    QVERIFY_THROWS_EXCEPTION(AppError, set.text("missing"));
+    QVERIFY_THROWS_EXCEPTION(AppError, set.integer("F_BankCode"));
+    set.next();
+    QVERIFY(set.eof());
+    QVERIFY_THROWS_EXCEPTION(AppError, set.open(QStringLiteral("SELECT * FROM nowhere")));
+}
+
+void DataStoreTest::fieldKinds_fromDeclaredTypes_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("currency") << "CURRENCY" << int(FieldKind::Currency);
+    QTest::newRow("decimal with size") << "decimal(19, 4)" << int(FieldKind::Currency);
+    QTest::newRow("money") << "Money" << int(FieldKind::Currency);
+    QTest::newRow("datetime") << "DATETIME" << int(FieldKind::DateTime);
+    QTest::newRow("timestamp") << "timestamp" << int(FieldKind::DateTime);
+    QTest::newRow("date") << "DATE" << int(FieldKind::Date);
+    QTest::newRow("time") << "TIME" << int(FieldKind::Time);
+    QTest::newRow("boolean") << "BOOLEAN" << int(FieldKind::Boolean);
+    QTest::newRow("yesno") << "YESNO" << int(FieldKind::Boolean);
+    QTest::newRow("bit") << "bit" << int(FieldKind::Boolean);
+    QTest::newRow("text") << "TEXT" << int(FieldKind::Other);
+    QTest::newRow("integer") << "INTEGER" << int(FieldKind::Other);
+    QTest::newRow("none") << "" << int(FieldKind::Other);
+}
+
+void DataStoreTest::fieldKinds_fromDeclaredTypes()
+{
+    QFETCH(QString, declared);
+    QFETCH(int, kind);
+    QCOMPARE(int(FieldKinds::fromDeclaredType(declared)), kind);
+}
+
+QTEST_GUILESS_MAIN(DataStoreTest)
+#include "tst_datastore.moc"
