@@ -1,6 +1,299 @@
 #include "accounts/bankoptionform.h"
 
+#include "accounts/accountcolumns.h"
+#include "accounts/accountgrid.h"
+#include "accounts/accountliststate.h"
+#include "accounts/accounttoolbar.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "store/accounttablemodel.h"
+#include "store/apperror.h"
+#include "store/cellfile.h"
+#include "store/paths.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+void paintWhite(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+}
+} // namespace
+
 TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
 {
+    setupWindow();
+    setupAccounts();
+    setupToolbar();
+    setupGrid();
+    setupEditorPanel();
+    setupPopupMenu();
+}
+
+TBankOptionForm::~TBankOptionForm() = default;
+
+void TBankOptionForm::setupWindow()
+{
     setObjectName(QStringLiteral("BankOptionForm"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    resize(934, 635);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void TBankOptionForm::setupAccounts()
+{
+    m_model = new AccountTableModel(AppState::AccountsConnection(), this);
+    m_model->setObjectName(QStringLiteral("ADOQuery1"));
+    // A sort or an edit of another row could not post the pending row.
+    connect(m_model, &AccountTableModel::errorOccurred, this,
+            [this](const QString &text) { Messages::showError(this, text); });
+}
+
+void TBankOptionForm::setupToolbar()
+{
+    m_toolbar = new AccountToolbar(this);
+    layout()->addWidget(m_toolbar);
+    const QList<std::pair<const char *, void (TBankOptionForm::*)()>> handlers{
+        {"NewButton", &TBankOptionForm::NewButtonClick},
+        {"ChangButton", &TBankOptionForm::ChangButtonClick},
+        {"CopyButton", &TBankOptionForm::CopyButtonClick},
+        {"SaveButton", &TBankOptionForm::SaveButtonClick},
+        {"DeleteButton", &TBankOptionForm::DeleteButtonClick},
+        {"PreviewButton", &TBankOptionForm::PreviewButtonClick},
+        {"DetailButton", &TBankOptionForm::DetailButtonClick},
+    };
+    for (const auto &[name, handler] : handlers)
+        connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this, handler);
+    connect(m_toolbar->button(QStringLiteral("ExitButton")), &QToolButton::clicked, this,
+            &QDialog::close);
+}
+
+void TBankOptionForm::setupGrid()
+{
+    m_body = new QHBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    static_cast<QVBoxLayout *>(layout())->addLayout(m_body, 1);
+
+    m_listBox = new QGroupBox(QStringLiteral("用户列表"), this);
+    m_listBox->setObjectName(QStringLiteral("GroupBox1"));
+    paintWhite(m_listBox);
+    m_body->addWidget(m_listBox, 1);
+    auto *inside = new QVBoxLayout(m_listBox);
+    inside->setContentsMargins(2, 2, 2, 2);
+
+    m_grid = new AccountGrid(m_listBox);
+    inside->addWidget(m_grid);
+    m_columns = std::make_unique<AccountColumns>(m_grid);
+    connect(m_grid, &QAbstractItemView::clicked, this, &TBankOptionForm::DBGridEh1CellClick);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TBankOptionForm::DBGridEh1DblClick);
+    connect(m_grid, &AccountGrid::currentRowChanged, this, &TBankOptionForm::postOnRowChange);
+    connect(m_grid, &AccountGrid::deleteRequested, this, &TBankOptionForm::DeleteButtonClick);
+}
+
+void TBankOptionForm::setupEditorPanel()
+{
+    // Filled with the field editors once the accounts are open.
+    m_editorBox = new QGroupBox(QStringLiteral("         "), this);
+    m_editorBox->setObjectName(QStringLiteral("GroupBox2"));
+    m_editorBox->setFixedWidth(282);
+    paintWhite(m_editorBox);
+    m_body->addWidget(m_editorBox);
+}
+
+void TBankOptionForm::setupPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    const QList<std::array<const char *, 3>> items{
+        {"N4", "新增(&N)", "NewButton"},   {"N1", "修改(&E)", "ChangButton"},
+        {"N2", "复制(&C)", "CopyButton"},  {"N3", "删除(&D)", "DeleteButton"},
+        {"N5", "单元格显示设置", nullptr},
+    };
+    for (const auto &[name, caption, button] : items) {
+        QAction *action = m_popup->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(name));
+        if (button) {
+            QToolButton *target = m_toolbar->button(QLatin1String(button));
+            connect(action, &QAction::triggered, target, &QToolButton::click);
+        }
+    }
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+}
+
+int TBankOptionForm::currentRow() const
+{
+    return m_grid->currentRow();
+}
+
+void TBankOptionForm::setCurrentRow(int row)
+{
+    m_grid->setCurrentRow(row);
+}
+
+void TBankOptionForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TBankOptionForm::FormShow()
+{
+    openAccountQuery();
+}
+
+bool TBankOptionForm::openAccountQuery()
+{
+    try {
+        if (m_model->isOpen()) {
+            m_model->reload();
+        } else {
+            m_model->open(AppState::AccountListSql);
+            ADOQuery1AfterOpen();
+        }
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
+    return true;
+}
+
+void TBankOptionForm::ADOQuery1AfterOpen()
+{
+    if (m_columns->isBuilt())
+        return;
+    QStringList cellKeys;
+    QString layoutPath;
+    try {
+        cellKeys = CellFile::hiddenColumns(Paths::cellFile(AppState::CurrentBankCode));
+        layoutPath = Paths::layoutFile(AppState::CurrentBankCode);
+    } catch (const AppError &) {
+        // A code that cannot name a file has neither file: nothing more is hidden or restored.
+    }
+    m_grid->setAccountModel(m_model);
+    m_columns->build(cellKeys, layoutPath);
+}
+
+void TBankOptionForm::DBGridEh1CellClick()
+{
+    AccountListState::SelectedRowNo = m_grid->currentRow() + 1;
+    m_grid->viewport()->update();
+}
+
+void TBankOptionForm::DBGridEh1DblClick()
+{
+    DetailButtonClick();
+}
+
+void TBankOptionForm::postOnRowChange(int current)
+{
+    if (!m_model->hasPending() || m_model->pendingRow() == current)
+        return;
+    try {
+        m_model->post();
+    } catch (const AppError &error) {
+        // As a record set would, stay on the row whose change the table refused.
+        const int back = m_model->pendingRow();
+        Messages::showError(this, error.text());
+        QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
+    }
+}
+
+void TBankOptionForm::NewButtonClick() {}
+
+void TBankOptionForm::ChangButtonClick() {}
+
+void TBankOptionForm::CopyButtonClick() {}
+
+void TBankOptionForm::SaveButtonClick() {}
+
+void TBankOptionForm::DeleteButtonClick()
+{
+    if (!Messages::askOkCancel(this, QStringLiteral("是否删除所选用户，删除后不恢复！")))
+        return;
+    // The delete itself (the account row with its statement lines and money settings) comes
+    // with the record operations.
+}
+
+void TBankOptionForm::PreviewButtonClick()
+{
+    AppState::SelectedAccountId.clear();
+    ShowInfo(this, QStringLiteral("数据库数据匹配不正确！请检查数据库完整性！"));
+}
+
+void TBankOptionForm::DetailButtonClick()
+{
+    AppState::SelectedAccountId.clear();
+    ShowInfo(this, QStringLiteral("请选择对象用户！"));
+}
+
+void TBankOptionForm::done(int result)
+{
+    if (isVisible() && !FormClose())
+        return;
+    QDialog::done(result);
+}
+
+bool TBankOptionForm::FormClose()
+{
+    m_grid->commitOpenEditor();
+    if (!postOnClose())
+        return false;
+    saveLayout();
+    return true;
+}
+
+bool TBankOptionForm::postOnClose()
+{
+    if (!m_model->hasPending())
+        return true;
+    try {
+        m_model->post();
+        return true;
+    } catch (const AppError &error) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
+                        QStringLiteral("修改未能保存：%1").arg(error.text()),
+                        QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setInformativeText(QStringLiteral("返回窗口继续修改，或放弃修改并关闭窗口。"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("返回"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("放弃修改"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (Messages::run(box) != QMessageBox::Discard)
+            return false;
+        m_model->cancel();
+        return true;
+    }
+}
+
+void TBankOptionForm::saveLayout()
+{
+    try {
+        m_columns->save(Paths::layoutFile(AppState::CurrentBankCode));
+    } catch (const AppError &error) {
+        // The layout is lost, nothing else: the window closes all the same.
+        ShowWarning(this, QStringLiteral("列布局未能保存：%1").arg(error.text()));
+    }
 }

@@ -1,12 +1,75 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
-// The account list of one bank.
+class AccountColumns;
+class AccountGrid;
+class AccountTableModel;
+class AccountToolbar;
+class QGroupBox;
+class QHBoxLayout;
+class QMenu;
+
+// The account list of one bank: its accounts in a grid, the commands on a toolbar and in the
+// grid's menu, and on the right the panel of field editors. Opened modally by its openers after
+// they have stored the bank in AppState and built AccountListSql.
 class TBankOptionForm : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TBankOptionForm(QWidget *parent = nullptr);
+    ~TBankOptionForm() override;
+
+    AccountGrid *grid() const { return m_grid; }
+    // The account rows (ADOQuery1), shared by the grid and the field editors.
+    AccountTableModel *accountModel() const { return m_model; }
+    QGroupBox *editorPanel() const { return m_editorBox; } // GroupBox2
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Opens the account list, or reads its rows again when it is open. Shows the database
+    // warning and returns false when that fails.
+    bool openAccountQuery();
+
+    void done(int result) override; // runs the close step; stays open when it says so
+
+    void NewButtonClick();
+    void ChangButtonClick();
+    void CopyButtonClick();
+    void SaveButtonClick();
+    void DeleteButtonClick();
+    void PreviewButtonClick();
+    void DetailButtonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setupWindow();
+    void setupAccounts();
+    void setupToolbar();
+    void setupGrid();
+    void setupEditorPanel();
+    void setupPopupMenu();
+
+    void FormShow();
+    bool FormClose();
+    void ADOQuery1AfterOpen();
+    void DBGridEh1CellClick();
+    void DBGridEh1DblClick();
+    void postOnRowChange(int current);
+    bool postOnClose();
+    void saveLayout();
+
+    AccountTableModel *m_model = nullptr;
+    AccountToolbar *m_toolbar = nullptr;
+    QHBoxLayout *m_body = nullptr;
+    QGroupBox *m_listBox = nullptr;
+    AccountGrid *m_grid = nullptr;
+    QGroupBox *m_editorBox = nullptr;
+    QMenu *m_popup = nullptr;
+    std::unique_ptr<AccountColumns> m_columns;
+    bool m_shown = false;
 };

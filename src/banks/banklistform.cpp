@@ -1,6 +1,370 @@
 #include "banks/banklistform.h"
 
-TBankListForm::TBankListForm(QWidget *parent) : QDialog(parent)
+#include "accounts/bankoptionform.h"
+#include "banks/cellpaintdelegate.h"
+#include "banks/columnfitter.h"
+#include "shell/appstate.h"
+#include "shell/fonts.h"
+#include "shell/mainformaccess.h"
+#include "shell/messages.h"
+#include "store/apperror.h"
+#include "store/bankcode.h"
+#include "store/banklistmodel.h"
+#include "store/blanktext.h"
+#include "store/dataset.h"
+#include "store/statements.h"
+
+#include <QDataWidgetMapper>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+const int RowHeight = 25;
+const int CodeColumnWidth = 80;
+const QColor OddRow(239, 244, 251);
+const QColor FooterColour(166, 202, 240); // sky blue
+const QString IncompleteBank = QStringLiteral("银行数据不完整！请恢复备份数据或者升级此银行数据！");
+
+QWidget *makePanel(QWidget *parent, const QString &name, int height)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint position)
+{
+    auto *result = new QLabel(text, parent);
+    result->setObjectName(name);
+    result->move(position);
+    return result;
+}
+
+void makeRed(QLabel *label, int pixelSize)
+{
+    label->setFont(Fonts::font(QStringLiteral("Tahoma"), pixelSize));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+    label->adjustSize();
+}
+
+// Speed buttons never take the keyboard focus, so clicking one leaves a name being typed in
+// its editor.
+QToolButton *speedButton(QWidget *parent, const QString &name, const QString &text, QRect place)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(place);
+    return button;
+}
+} // namespace
+
+TBankListForm::TBankListForm(QWidget *parent)
+    : QDialog(parent), m_banks(new BankListModel(AppState::CatalogueConnection(), this))
+{
+    setupWindow();
+    setupTopPanel();
+    setupGrid();
+    setupBottomPanel();
+    setupNameEditor();
+}
+
+void TBankListForm::setupWindow()
 {
     setObjectName(QStringLiteral("BankListForm"));
+    setWindowTitle(QStringLiteral("银行选择"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // A dialog without owner is centred on the screen when it is first shown.
+    setFixedSize(375, 447);
+    setFont(Fonts::windowFont());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void TBankListForm::setupTopPanel()
+{
+    QWidget *panel = makePanel(this, QStringLiteral("Panel1"), 57);
+    label(panel, QStringLiteral("Label1"), QStringLiteral("最近使用了："), {12, 8})->adjustSize();
+    makeRed(label(panel, QStringLiteral("Label2"),
+                  QStringLiteral("选择项目后双击或者点击“确定”。使用最近项目请点击"), {12, 34}),
+            11);
+    QToolButton *here = speedButton(panel, QStringLiteral("LastBankButton"), QStringLiteral("这里"),
+                                    {306, 30, 49, 22});
+    connect(here, &QToolButton::clicked, this, [this] { LastBankButtonClick(); });
+
+    m_lastBankEdit = new QLineEdit(panel);
+    m_lastBankEdit->setObjectName(QStringLiteral("LaskBankEdit"));
+    m_lastBankEdit->setGeometry(78, 5, 295, 20);
+    m_lastBankEdit->setEnabled(false); // shown, never changed by the user
+    layout()->addWidget(panel);
+}
+
+void TBankListForm::setupGrid()
+{
+    auto *group = new QGroupBox(QStringLiteral("栏目列表"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+
+    m_grid = new QTableView(group);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setModel(m_banks);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // names change below the grid
+    m_grid->setWordWrap(false);
+    m_grid->setItemDelegate(new CellPaintDelegate(&TBankListForm::DBGridEh1DrawColumnCell, m_grid));
+    m_grid->verticalHeader()->setMinimumSectionSize(RowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setHighlightSections(true); // marks the current record
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_grid->horizontalHeader()->setSectionsMovable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_fitter = new ColumnFitter(m_grid);
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TBankListForm::currentRowChanged);
+
+    // The grid's one footer row: coloured, never filled.
+    auto *footer = new QWidget(group);
+    footer->setObjectName(QStringLiteral("DBGridEh1Footer"));
+    footer->setFixedHeight(RowHeight);
+    QPalette sky = footer->palette();
+    sky.setColor(QPalette::Window, FooterColour);
+    footer->setPalette(sky);
+    footer->setAutoFillBackground(true);
+
+    layout->addWidget(m_grid);
+    layout->addWidget(footer);
+    static_cast<QVBoxLayout *>(this->layout())->addWidget(group, 1);
+}
+
+void TBankListForm::setupBottomPanel()
+{
+    QWidget *panel = makePanel(this, QStringLiteral("Panel2"), 39);
+    QToolButton *ok =
+        speedButton(panel, QStringLiteral("OKButton"), QStringLiteral("确定"), {229, 6, 66, 29});
+    QToolButton *cancel = speedButton(panel, QStringLiteral("CancelButton"), QStringLiteral("取消"),
+                                      {300, 6, 63, 29});
+    connect(ok, &QToolButton::clicked, this, [this] { OKButtonClick(); });
+    connect(cancel, &QToolButton::clicked, this, [this] { CancelButtonClick(); });
+    makeRed(label(panel, QStringLiteral("Label3"), QStringLiteral("定义项目名称："), {8, 16}), 12);
+
+    m_nameEdit = new QLineEdit(panel);
+    m_nameEdit->setObjectName(QStringLiteral("DBEditEh1"));
+    m_nameEdit->setGeometry(88, 13, 121, 20);
+    m_nameEdit->setReadOnly(true); // until it is bound to a list that takes new names
+    layout()->addWidget(panel);
+}
+
+// The editor hands its text to the current row when it loses the focus; the row keeps it until
+// the current row moves (stored) or the dialog closes (dropped).
+void TBankListForm::setupNameEditor()
+{
+    m_mapper = new QDataWidgetMapper(this);
+    m_mapper->setModel(m_banks);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+}
+
+void TBankListForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return; // loaded once, not again when the window comes back from the taskbar
+    m_shown = true;
+    FormShow();
+}
+
+void TBankListForm::FormShow()
+{
+    if (loadLastBank())
+        loadBankList();
+}
+
+bool TBankListForm::loadLastBank()
+{
+    DataSet lastBank(AppState::CatalogueConnection());
+    try {
+        lastBank.open(Statements::selectLastBank());
+        if (!lastBank.isEmpty())
+            m_lastBankEdit->setText(lastBank.text(QStringLiteral("F_BankName")));
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
+    return true;
+}
+
+void TBankListForm::loadBankList()
+{
+    try {
+        m_banks->load(AppState::BankListSql);
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return;
+    }
+    m_fitter->fitToContents();
+    const QStringList missing = m_banks->missingFields();
+    if (!missing.isEmpty())
+        ShowWarning(this, BankListModel::missingFieldsText(missing));
+    if (m_banks->rowCount() == 0)
+        return;
+    m_grid->setCurrentIndex(m_banks->index(0, 0));
+    const int codeColumn = m_banks->columnOf(BankListModel::codeField());
+    if (codeColumn >= 0)
+        m_fitter->setWidth(codeColumn, CodeColumnWidth);
+    bindNameEditor();
+}
+
+void TBankListForm::bindNameEditor()
+{
+    const int nameColumn = m_banks->columnOf(BankListModel::nameField());
+    if (nameColumn < 0)
+        return;
+    m_mapper->addMapping(m_nameEdit, nameColumn);
+    m_mapper->setCurrentIndex(currentRow());
+    // A list that cannot store a name says so at once, rather than when the row moves.
+    m_nameEdit->setReadOnly(!m_banks->canRename());
+}
+
+void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (previous.isValid() && previous.row() != current.row()) {
+        try {
+            m_banks->postRow(previous.row());
+        } catch (const AppError &error) {
+            ShowDatabaseError(error.text());
+        }
+    }
+    m_mapper->setCurrentIndex(current.row());
+}
+
+void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const int recNo = index.row() + 1;
+    const QColor background = recNo % 2 != 0 ? OddRow : QColor(Qt::white);
+    option.backgroundBrush = background;
+    // The selected row keeps its background; only its text turns red.
+    option.palette.setColor(QPalette::Highlight, background);
+    if (option.state & QStyle::State_Selected)
+        option.palette.setColor(QPalette::HighlightedText, Qt::red);
+}
+
+void TBankListForm::OKButtonClick()
+{
+    // The name as the row holds it now: handed over by the editor, stored or not.
+    const int row = currentRow();
+    const QString name = m_banks->text(row, BankListModel::nameField());
+    const QString code = m_banks->text(row, BankListModel::codeField());
+    AppState::CurrentBankName = name;
+    AppState::CurrentBankCode = code;
+    if (BlankText::isBlank(code)) {
+        ShowInfo(this, IncompleteBank);
+        return;
+    }
+    const QString problem = BankCode::problem(code);
+    if (!problem.isEmpty()) {
+        ShowWarning(this, problem);
+        return;
+    }
+    if (!rememberLastBank())
+        return;
+    AppState::AccountListSql = Statements::accountList(code);
+    openAccountList(true);
+}
+
+void TBankListForm::DBGridEh1DblClick()
+{
+    OKButtonClick();
+}
+
+void TBankListForm::LastBankButtonClick()
+{
+    DataSet lastBank(AppState::CatalogueConnection());
+    lastBank.open(Statements::selectLastBank()); // a failure goes to the error handler
+    if (!lastBank.isEmpty()) {
+        AppState::CurrentBankName = lastBank.text(QStringLiteral("F_BankName"));
+        AppState::CurrentBankCode = lastBank.text(QStringLiteral("F_BankCode"));
+    }
+    if (BlankText::isBlank(AppState::CurrentBankName) ||
+        BlankText::isBlank(AppState::CurrentBankCode))
+        RaiseMissingParameter();
+    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
+    openAccountList(false);
+}
+
+void TBankListForm::CancelButtonClick()
+{
+    reject();
+}
+
+void TBankListForm::done(int result)
+{
+    QDialog::done(result);
+    // After the editor has let go of the focus: what it handed over goes with the dialog.
+    m_banks->dropPendingChanges();
+}
+
+// T_LastBank holds one row: overwritten when there is one, inserted when there is none.
+// Failures of the write go to the error handler.
+bool TBankListForm::rememberLastBank()
+{
+    DataSet lastBank(AppState::CatalogueConnection());
+    try {
+        lastBank.open(Statements::selectLastBank());
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
+    const QString &name = AppState::CurrentBankName;
+    const QString &code = AppState::CurrentBankCode;
+    lastBank.execute(lastBank.isEmpty() ? Statements::insertLastBank(name, code)
+                                        : Statements::updateLastBank(name, code));
+    return true;
+}
+
+void TBankListForm::openAccountList(bool showInLastBankEdit)
+{
+    auto accounts = std::make_unique<TBankOptionForm>();
+    accounts->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
+    accounts->exec();
+    MainFormAccess::setLastUseCaption(AppState::CurrentBankName);
+    if (showInLastBankEdit)
+        m_lastBankEdit->setText(AppState::CurrentBankName);
+}
+
+int TBankListForm::currentRow() const
+{
+    return m_grid->currentIndex().row();
+}
+
+bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        DBGridEh1DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -2,11 +2,58 @@
 
 #include <QDialog>
 
-// The list of banks of one catalogue entry.
+class BankListModel;
+class ColumnFitter;
+class QDataWidgetMapper;
+class QLineEdit;
+class QModelIndex;
+class QStyleOptionViewItem;
+class QTableView;
+
+// The list of banks of one catalogue entry. Choosing a bank remembers it as the last bank used
+// and opens its account list; the dialog stays open for the next bank until it is cancelled.
+// The name of the current bank can be changed below the list.
 class TBankListForm : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TBankListForm(QWidget *parent = nullptr);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setupWindow();
+    void setupTopPanel();
+    void setupGrid();
+    void setupBottomPanel();
+    void setupNameEditor();
+
+    void FormShow();
+    bool loadLastBank();
+    void loadBankList();
+    void bindNameEditor();
+    void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    static void DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index);
+
+    void OKButtonClick();
+    void DBGridEh1DblClick();
+    void LastBankButtonClick();
+    void CancelButtonClick();
+
+    bool rememberLastBank();
+    void openAccountList(bool showInLastBankEdit);
+    int currentRow() const;
+
+    BankListModel *m_banks = nullptr;
+    QTableView *m_grid = nullptr;
+    ColumnFitter *m_fitter = nullptr;
+    QLineEdit *m_lastBankEdit = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QDataWidgetMapper *m_mapper = nullptr;
+    bool m_shown = false;
 };

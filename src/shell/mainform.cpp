@@ -1,8 +1,16 @@
 #include "shell/mainform.h"
 
+#include "accounts/bankoptionform.h"
+#include "banks/banklistform.h"
 #include "shell/appstate.h"
+#include "shell/bannerpanel.h"
+#include "shell/cataloguepicture.h"
+#include "shell/fonts.h"
 #include "shell/messages.h"
+#include "shell/textdecoder.h"
+#include "shell/velmoraapplication.h"
 #include "store/apperror.h"
+#include "store/catalogue.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/dataset.h"
@@ -13,13 +21,77 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+
+namespace {
+// Geometry of the window as it was designed; the top band's buttons keep their distance from
+// its right edge.
+const int DesignWidth = 1128;
+const int DesignHeight = 751;
+
+const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
+const QString DataError = QStringLiteral("数据异常！请检查数据完整！");
+
+// Long enough to span the events of one drag or maximise, short enough to feel immediate.
+const int ResizeSettleMs = 100;
+
+QString trimBlanksAndControls(const QString &text)
+{
+    auto trimmable = [](QChar c) {
+        return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trimmable(text.at(begin)))
+        ++begin;
+    while (end > begin && trimmable(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Errors are handed to the application's handler here rather than thrown through Qt's signal
+// code, which is not written to be unwound.
+template <typename Handler> void runHandler(Handler handler)
+{
+    try {
+        handler();
+    } catch (const AppError &error) {
+        VelmoraApplication::showUncaught(error.text());
+    } catch (const std::exception &error) {
+        VelmoraApplication::showUncaught(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QWidget *whitePanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    return panel;
+}
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setupWindow();
+    setupBanner();
     setupCommandColumn();
+    setupCatalogue();
+    setupStatusBar();
+    setupTimers();
     FormCreate();
 }
 
@@ -27,18 +99,176 @@ void TMainForm::setupWindow()
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora流水账管理系统"));
-    resize(1128, 751);
+    setWindowIcon(Artwork::windowIcon());
+    setFont(Fonts::windowFont());
+    resize(DesignWidth, DesignHeight);
+
+    auto *client = new QWidget(this);
+    auto *rows = new QVBoxLayout(client);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_body = new QHBoxLayout;
+    m_body->setSpacing(0);
+    rows->addLayout(m_body, 1);
+    setCentralWidget(client);
+}
+
+void TMainForm::setupBanner()
+{
+    m_banner = new BannerPanel(centralWidget());
+    m_banner->setObjectName(QStringLiteral("Panel1"));
+    m_banner->setFixedHeight(97);
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, m_banner);
+
+    addBannerButton(QStringLiteral("SpeedButton1"), QStringLiteral("帮助"), 1041, 69,
+                    Artwork::Picture::Help, true);
+    addBannerButton(QStringLiteral("SpeedButton2"), QStringLiteral("联系"), 1003, 70,
+                    Artwork::Picture::Phone, false);
+    QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
+                                        1079, 69, Artwork::Picture::Exit, true);
+    connect(exit, &QToolButton::clicked, this,
+            [this] { runHandler([this] { SpeedButton3Click(); }); });
+}
+
+QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
+                                        int top, Artwork::Picture picture, bool visible)
+{
+    auto *button = new QToolButton(m_banner);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->resize(32, 22);
+    button->setFont(Fonts::font(QStringLiteral("宋体"), 15));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
+    button->setVisible(visible);
+    m_banner->placeAtRight(button, left, top, DesignWidth);
+
+    auto *image = new QLabel(m_banner);
+    image->setPixmap(Artwork::picture(picture));
+    image->resize(32, 32);
+    image->setVisible(visible);
+    m_banner->placeAtRight(image, left, top - 34, DesignWidth);
+    return button;
 }
 
 void TMainForm::setupCommandColumn()
 {
-    auto *column = new QWidget(this);
-    column->setObjectName(QStringLiteral("Panel2"));
-    m_lastUseButton = new QToolButton(column);
-    m_lastUseButton->setObjectName(QStringLiteral("LastUseButton"));
-    m_lastUseButton->setText(QStringLiteral("最近使用"));
-    m_lastUseButton->setGeometry(0, 5, 182, 65);
-    setCentralWidget(column);
+    QWidget *column = whitePanel(QStringLiteral("Panel2"), centralWidget());
+    column->setFixedWidth(185);
+    m_body->addWidget(column);
+
+    m_lastUseButton = addCommand(column, QStringLiteral("LastUseButton"),
+                                 QStringLiteral("最近使用"), 5, Artwork::Picture::LastUse);
+    m_lastUseButton->setFont(Fonts::font(QStringLiteral("Tahoma"), 11, true));
+    QPalette palette = m_lastUseButton->palette();
+    palette.setColor(QPalette::ButtonText, Qt::red);
+    m_lastUseButton->setPalette(palette);
+    connect(m_lastUseButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { LastUseButtonClick(); }); });
+
+    QToolButton *privateButton =
+        addCommand(column, QStringLiteral("PrivateButton"), QStringLiteral("对私账户"), 70,
+                   Artwork::Picture::PrivateAccounts);
+    connect(privateButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { PrivateButtonClick(); }); });
+    QToolButton *publicButton =
+        addCommand(column, QStringLiteral("PublicButton"), QStringLiteral("对公账户"), 135,
+                   Artwork::Picture::PublicAccounts);
+    connect(publicButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { PublicButtonClick(); }); });
+    addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
+               Artwork::Picture::Import);
+    addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"), 265,
+               Artwork::Picture::ContactUs);
+    addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
+               Artwork::Picture::Database)
+        ->hide();
+}
+
+QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const QString &caption,
+                                   int top, Artwork::Picture picture)
+{
+    auto *button = new QToolButton(column);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(Artwork::picture(picture));
+    button->setIconSize({32, 32});
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setGeometry(0, top, 182, 65);
+    return button;
+}
+
+void TMainForm::setupCatalogue()
+{
+    QWidget *area = whitePanel(QStringLiteral("Panel3"), centralWidget());
+    m_body->addWidget(area, 1);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *group = new QGroupBox(QStringLiteral("项目总表"), area);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    areaLayout->addWidget(group);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(2, 2, 2, 2);
+
+    m_listView = new QListWidget(group);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_listView->setViewMode(QListView::IconMode);
+    m_listView->setMovement(QListView::Static);
+    m_listView->setResizeMode(QListView::Adjust);
+    m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView->setIconSize(CataloguePicture::cellSize());
+    m_listView->setGridSize({150, 72}); // the picture and two lines of caption
+    m_listView->setWordWrap(true);
+    m_listView->setFrameShape(QFrame::NoFrame);
+    groupLayout->addWidget(m_listView);
+
+    // A reload clears the model without a selection signal, so only the user's choices land here.
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (selected.isEmpty())
+                    return;
+                QListWidgetItem *item = m_listView->item(selected.indexes().first().row());
+                runHandler([this, item] { ListView1SelectItem(item, true); });
+            });
+}
+
+void TMainForm::setupStatusBar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setFixedHeight(19);
+    const QList<std::pair<QString, int>> panels = {
+        {QStringLiteral("登陆状态："), 65}, {QStringLiteral("登陆成功！"), 80},
+        {QStringLiteral("版本号："), 50},   {QStringLiteral("V4.0"), 50},
+        {QStringLiteral("更新公告："), 65}, {QStringLiteral("最新版本V4.0"), 100},
+    };
+    for (const auto &[text, width] : panels) {
+        auto *panel = new QLabel(text, bar);
+        panel->setFixedWidth(width);
+        bar->addWidget(panel);
+    }
+    setStatusBar(bar);
+}
+
+void TMainForm::setupTimers()
+{
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
+    m_timer->start();
+
+    // A drag or a maximise sends a burst of resizes; the catalogue is read once at its end.
+    m_resizeReload = new QTimer(this);
+    m_resizeReload->setSingleShot(true);
+    m_resizeReload->setInterval(ResizeSettleMs);
+    connect(m_resizeReload, &QTimer::timeout, this,
+            [this] { runHandler([this] { PrivateButtonClick(); }); });
 }
 
 void TMainForm::FormCreate()
@@ -75,4 +305,126 @@ void TMainForm::readLastBank()
     }
     if (!lastBank.isEmpty())
         m_lastUseButton->setText(lastBank.text(QStringLiteral("F_BankName")));
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        runHandler([this] { FormShow(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormShow()
+{
+    // The resizes that come with showing are covered by this load.
+    m_resizeReload->stop();
+    PrivateButtonClick();
+}
+
+void TMainForm::FormResize()
+{
+    m_resizeReload->start();
+}
+
+void TMainForm::PrivateButtonClick()
+{
+    loadCategory(QStringLiteral("1"));
+}
+
+void TMainForm::PublicButtonClick()
+{
+    loadCategory(QStringLiteral("2"));
+}
+
+void TMainForm::loadCategory(const QString &category)
+{
+    AppState::CurrentCategory = category;
+    m_listView->clear();
+    m_listView->setIconSize(CataloguePicture::cellSize());
+
+    QList<Catalogue::Entry> entries;
+    try {
+        entries = Catalogue::entries(category.toInt());
+    } catch (const AppError &error) {
+        emit catalogueRead();
+        ShowDatabaseError(error.text());
+        return;
+    }
+    emit catalogueRead();
+
+    // Item i shows picture i because each item carries its own. A bad picture ends the load;
+    // the entries before it stay.
+    CataloguePicture pictures;
+    for (const Catalogue::Entry &entry : std::as_const(entries))
+        m_listView->addItem(new QListWidgetItem(QIcon(pictures.load(entry.image)), entry.name));
+}
+
+void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
+{
+    if (!selected || !item)
+        return;
+    const QString caption = item->text();
+
+    DataSet lookup(AppState::CatalogueConnection());
+    try {
+        lookup.open(Statements::lookupMenuEntry(AppState::CurrentCategory.toInt(),
+                                                trimBlanksAndControls(caption)));
+    } catch (const AppError &) {
+        ShowInfo(this, ConfigError);
+        return;
+    }
+    try {
+        if (lookup.isEmpty())
+            throw AppError(DataError);
+        AppState::BankListSql = lookup.text(QStringLiteral("F_BankSQL"));
+        auto dialog = std::make_unique<TBankListForm>();
+        dialog->setWindowTitle(caption + QStringLiteral("----列表"));
+        dialog->exec();
+    } catch (const std::exception &) {
+        // Whatever went wrong, the user is told the same thing.
+        throw AppError(DataError);
+    }
+}
+
+void TMainForm::LastUseButtonClick()
+{
+    DataSet lastBank(AppState::CatalogueConnection());
+    try {
+        lastBank.open(Statements::selectLastBank());
+    } catch (const AppError &) {
+        ShowInfo(this, ConfigError);
+        return;
+    }
+    if (!lastBank.isEmpty()) {
+        AppState::CurrentBankName = lastBank.text(QStringLiteral("F_BankName"));
+        AppState::CurrentBankCode = lastBank.text(QStringLiteral("F_BankCode"));
+    } else {
+        // A bank chosen earlier in this run still opens.
+        Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
+    }
+    if (trimBlanksAndControls(AppState::CurrentBankName).isEmpty() ||
+        trimBlanksAndControls(AppState::CurrentBankCode).isEmpty())
+        RaiseMissingParameter();
+
+    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
+    auto accounts = std::make_unique<TBankOptionForm>();
+    accounts->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
+    accounts->exec();
+    m_lastUseButton->setText(AppState::CurrentBankName);
+}
+
+void TMainForm::SpeedButton3Click()
+{
+    close();
+}
+
+void TMainForm::Timer1Timer()
+{
+    setWindowTitle(applicationTitle());
 }

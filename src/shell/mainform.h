@@ -1,7 +1,14 @@
 #pragma once
 
+#include "shell/artwork.h"
+
 #include <QMainWindow>
 
+class BannerPanel;
+class QHBoxLayout;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
 class QToolButton;
 
 // The program's first window: the bank catalogue and the last bank used.
@@ -14,12 +21,44 @@ public:
 
     QToolButton *lastUseButton() const { return m_lastUseButton; }
 
+signals:
+    // Each time a category has been read from the catalogue database.
+    void catalogueRead();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void setupWindow();
+    void setupBanner();
     void setupCommandColumn();
+    void setupCatalogue();
+    void setupStatusBar();
+    void setupTimers();
     void FormCreate();
     void configureConnections();
     void readLastBank();
 
+    QToolButton *addCommand(QWidget *column, const QString &name, const QString &caption, int top,
+                            Artwork::Picture picture);
+    QToolButton *addBannerButton(const QString &name, const QString &caption, int left, int top,
+                                 Artwork::Picture picture, bool visible);
+
+    void FormShow();
+    void FormResize();
+    void PrivateButtonClick();
+    void PublicButtonClick();
+    void loadCategory(const QString &category);
+    void ListView1SelectItem(QListWidgetItem *item, bool selected);
+    void LastUseButtonClick();
+    void SpeedButton3Click();
+    void Timer1Timer();
+
+    BannerPanel *m_banner = nullptr;
+    QHBoxLayout *m_body = nullptr; // command column and catalogue, below the band
     QToolButton *m_lastUseButton = nullptr;
+    QListWidget *m_listView = nullptr;
+    QTimer *m_timer = nullptr;
+    QTimer *m_resizeReload = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/appstate.h"
+#include "shell/fonts.h"
 #include "shell/instanceguard.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -9,7 +10,6 @@
 #include "store/connection.h"
 #include "store/connectionstring.h"
 
-#include <QFont>
 #include <memory>
 
 int runApplication(int argc, char *argv[])
@@ -25,7 +25,8 @@ int runApplication(int argc, char *argv[])
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 
-        app.setFont(QFont(QStringLiteral("宋体"), 9));
+        Fonts::install();
+        app.setFont(Fonts::windowFont());
         Messages::setApplicationTitle(applicationTitle());
 
         auto mainForm = std::make_unique<TMainForm>();

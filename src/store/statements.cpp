@@ -1,5 +1,6 @@
 #include "store/statements.h"
 
+#include "store/apperror.h"
 #include "store/tablenames.h"
 
 namespace {
@@ -46,6 +47,19 @@ SqlStatement Statements::insertLastBank(const QString &bankName, const QString &
     return {QStringLiteral("INSERT INTO T_LastBank VALUES(?,?)"), {bankName, bankCode}};
 }
 
+SqlStatement Statements::renameBank(const QString &table, const QString &rowKey, qint64 key,
+                                    const QString &bankName)
+{
+    // The key names the rowid only while left unquoted, so it must be one of the known names.
+    static const QStringList rowKeys{QStringLiteral("rowid"), QStringLiteral("oid"),
+                                     QStringLiteral("_rowid_")};
+    if (!rowKeys.contains(rowKey))
+        throw AppError(QStringLiteral("Unknown row key '%1'").arg(rowKey));
+    return {QStringLiteral("UPDATE ") + TableNames::quote(table) +
+                QStringLiteral(" SET \"银行名称\"=? WHERE ") + rowKey + QStringLiteral("=?"),
+            {bankName, key}};
+}
+
 QString Statements::accountList(const QString &bankCode)
 {
     return QStringLiteral("SELECT * FROM ") + account(bankCode);
@@ -73,7 +87,17 @@ SqlStatement Statements::insertMoneyConfig(const QString &bankCode, qint64 numbe
 
 SqlStatement Statements::maxAccountNumber(const QString &bankCode)
 {
-    return {QStringLiteral("SELECT MAX(INDEXID) AS INDEXID FROM ") + account(bankCode), {}};
+    // SQLite ranks every text above every number, so an empty indexID would win a bare MAX.
+    return {QStringLiteral("SELECT MAX(INDEXID) AS INDEXID FROM ") + account(bankCode) +
+                QStringLiteral(" WHERE typeof(INDEXID)='integer'"),
+            {}};
+}
+
+SqlStatement Statements::accountNumber(const QString &bankCode, qint64 rowKey)
+{
+    return {QStringLiteral("SELECT indexID FROM ") + account(bankCode) +
+                QStringLiteral(" WHERE rowid=?"),
+            {rowKey}};
 }
 
 SqlStatement Statements::copyAccount(const QString &bankCode, const QStringList &fields,
@@ -149,5 +173,82 @@ SqlStatement Statements::copyRows(const QString &table, const QStringList &field
                 TableNames::quotedList(fields) + QStringLiteral(") SELECT ") +
                 selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
                 QStringLiteral(" WHERE ") + condition,
+            values};
+}
+
+SqlStatement Statements::accountFields(const QString &table)
+{
+    return {QStringLiteral("SELECT * FROM ") + TableNames::quote(table) +
+                QStringLiteral(" LIMIT 0"),
+            {}};
+}
+
+SqlStatement Statements::accountColumns(const QString &table)
+{
+    return {QStringLiteral("PRAGMA table_xinfo(") + TableNames::quote(table) + QLatin1Char(')'),
+            {}};
+}
+
+SqlStatement Statements::accountKeys(const QString &table, const QString &orderField,
+                                     bool descending)
+{
+    // The explicit rowid order matters: for a bare rowid list SQLite may walk a smaller index
+    // instead of the table, which would give the rows in that index's order.
+    QString text = QStringLiteral("SELECT rowid FROM ") + TableNames::quote(table) +
+                   QStringLiteral(" ORDER BY ");
+    if (!orderField.isEmpty())
+        text += TableNames::quote(orderField) +
+                (descending ? QStringLiteral(" DESC,") : QStringLiteral(" ASC,"));
+    return {text + QStringLiteral("rowid"), {}};
+}
+
+SqlStatement Statements::accountRows(const QString &table, const QList<qint64> &keys)
+{
+    QStringList marks;
+    QVariantList values;
+    for (qint64 key : keys) {
+        marks << QStringLiteral("?");
+        values << key;
+    }
+    return {QStringLiteral("SELECT rowid,* FROM ") + TableNames::quote(table) +
+                QStringLiteral(" WHERE rowid IN (") + marks.join(QLatin1Char(',')) +
+                QLatin1Char(')'),
+            values};
+}
+
+SqlStatement Statements::updateAccountRow(const QString &table, const QStringList &fields,
+                                          const QVariantList &values, qint64 key)
+{
+    QStringList assignments;
+    for (const QString &field : fields)
+        assignments << TableNames::quote(field) + QStringLiteral("=?");
+    QVariantList bound = values;
+    bound << key;
+    return {QStringLiteral("UPDATE ") + TableNames::quote(table) + QStringLiteral(" SET ") +
+                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
+            bound};
+}
+
+SqlStatement Statements::findAccountRows(const QString &table, const QStringList &fields,
+                                         const QString &text)
+{
+    // LIKE ignores the case of ASCII letters by itself and is much cheaper than lower() on
+    // every value; the text's own wildcards are escaped.
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    QStringList conditions;
+    QVariantList values;
+    for (const QString &field : fields) {
+        conditions << TableNames::quote(field) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        values << pattern;
+    }
+    if (conditions.isEmpty())
+        conditions << QStringLiteral("0");
+    return {QStringLiteral("SELECT rowid FROM ") + TableNames::quote(table) +
+                QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")) +
+                QStringLiteral(" ORDER BY rowid"),
             values};
 }

@@ -14,12 +14,18 @@ public:
     static SqlStatement lookupMenuEntry(int category, const QString &entryName);
     static SqlStatement updateLastBank(const QString &bankName, const QString &bankCode);
     static SqlStatement insertLastBank(const QString &bankName, const QString &bankCode);
+    // A bank renamed in the bank list, stored in the list's table by row key. rowKey is one of
+    // SQLite's names for the rowid (rowid, oid, _rowid_); throws AppError for anything else.
+    static SqlStatement renameBank(const QString &table, const QString &rowKey, qint64 key,
+                                   const QString &bankName);
 
     static QString accountList(const QString &bankCode);
     static SqlStatement insertAccount(const QString &bankCode);
     static SqlStatement setAccountNumber(const QString &bankCode, qint64 rowKey, qint64 number);
     static SqlStatement insertMoneyConfig(const QString &bankCode, qint64 number);
+    // The largest whole-number indexID; blanks and texts don't count. NULL for none.
     static SqlStatement maxAccountNumber(const QString &bankCode);
+    static SqlStatement accountNumber(const QString &bankCode, qint64 rowKey);
     // fields: the columns copied, in table order; numberField: the one among them that takes
     // newNumber instead of its own value (empty when the table numbers the copy itself).
     static SqlStatement copyAccount(const QString &bankCode, const QStringList &fields,
@@ -33,6 +39,21 @@ public:
     static SqlStatement deleteAccount(const QString &bankCode, qint64 rowKey);
     static SqlStatement deleteMoneyConfig(const QString &bankCode, qint64 number);
     static SqlStatement deleteStatementLines(const QString &bankCode, qint64 number);
+
+    // The account grid reads its table in pages by row key instead of all at once. These take
+    // the table's name as the list statement names it; they quote it.
+    static SqlStatement accountFields(const QString &table); // no rows, just the fields
+    // Name, declared type and hidden flag of each column; the driver's field names lose '"'.
+    static SqlStatement accountColumns(const QString &table);
+    // Keys in list order: storage order, or by a column (ties in storage order).
+    static SqlStatement accountKeys(const QString &table, const QString &orderField = {},
+                                    bool descending = false);
+    static SqlStatement accountRows(const QString &table, const QList<qint64> &keys);
+    static SqlStatement updateAccountRow(const QString &table, const QStringList &fields,
+                                         const QVariantList &values, qint64 key);
+    // Keys of the rows where one of the fields holds the text (ASCII letters in any case).
+    static SqlStatement findAccountRows(const QString &table, const QStringList &fields,
+                                        const QString &text);
 
 private:
     static SqlStatement copyRows(const QString &table, const QStringList &fields,

@@ -56,8 +56,12 @@ void StatementsTest::text_data()
         << Statements::insertMoneyConfig(b, 11)
         << "INSERT INTO T_MoneyConfig (F_BankCode,indexID) VALUES (?,?)" << QVariantList{b, 11};
     QTest::newRow("largest number")
-        << Statements::maxAccountNumber(b) << "SELECT MAX(INDEXID) AS INDEXID FROM \"帐户_B01\""
+        << Statements::maxAccountNumber(b)
+        << "SELECT MAX(INDEXID) AS INDEXID FROM \"帐户_B01\" WHERE typeof(INDEXID)='integer'"
         << QVariantList{};
+    QTest::newRow("number of a row")
+        << Statements::accountNumber(b, 7) << "SELECT indexID FROM \"帐户_B01\" WHERE rowid=?"
+        << QVariantList{7};
     QTest::newRow("copy account")
         << Statements::copyAccount(b, fields, "indexID", 11, 3)
         << "INSERT INTO \"帐户_B01\" (\"户名\",\"indexID\",\"余额\") SELECT \"户名\",?,\"余额\" "

@@ -1,0 +1,141 @@
+// Times a category load of a large catalogue in the main window: read, pictures, items, paint.
+#include "shell/appstate.h"
+#include "shell/mainform.h"
+#include "shell/messages.h"
+#include "shell/velmoraapplication.h"
+#include "store/connection.h"
+#include "store/connectionstring.h"
+#include "store/paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+const int Entries = 500;
+const int Runs = 20;
+const double LimitMs = 100.0;
+
+QByteArray picture(int i)
+{
+    QImage image(126, 36, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 160, 220));
+    QPainter painter(&image);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void exec(QSqlQuery &query, const QString &text)
+{
+    if (!query.exec(text))
+        qFatal("%s: %s", qPrintable(text), qPrintable(query.lastError().text()));
+}
+
+void writeDatabases(const QString &dir)
+{
+    QDir(dir).mkpath(QStringLiteral("DATA"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench");
+        db.setDatabaseName(dir + "/DATA/BankSQL.MDB");
+        db.open();
+        QSqlQuery query(db);
+        exec(query, "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT)");
+        exec(query, "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
+                    "F_Image BLOB)");
+        db.transaction();
+        query.prepare("INSERT INTO T_Menu VALUES (?, ?, 'SELECT 1', ?)");
+        for (int type = 1; type <= 2; ++type) {
+            for (int i = 0; i < Entries; ++i) {
+                query.addBindValue(type);
+                query.addBindValue(QStringLiteral("测试银行%1号").arg(i));
+                query.addBindValue(picture(i));
+                if (!query.exec())
+                    qFatal("%s", qPrintable(query.lastError().text()));
+            }
+        }
+        db.commit();
+        db.setDatabaseName(dir + "/DATA/myDB.mdb");
+        db.open();
+        QSqlQuery accounts(db);
+        exec(accounts, "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER)");
+    }
+    QSqlDatabase::removeDatabase("bench");
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    VelmoraApplication app(argc, argv);
+    QTemporaryDir dir;
+    writeDatabases(dir.path());
+    Paths::setBaseDir(dir.path());
+    Connection::create(AppState::AccountsConnection());
+    Connection::create(AppState::CatalogueConnection());
+    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    Messages::setHook([](QMessageBox &box) {
+        qFatal("unexpected message: %s %s", qPrintable(box.text()),
+               qPrintable(box.informativeText()));
+        return QMessageBox::Ok;
+    });
+
+    TMainForm form;
+    auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
+    auto *privateButton = form.findChild<QToolButton *>(QStringLiteral("PrivateButton"));
+    auto *publicButton = form.findChild<QToolButton *>(QStringLiteral("PublicButton"));
+
+    // A full-HD desktop shows more items than the design size does, so paint at that size.
+    form.resize(1920, 1050);
+
+    // The show step loads the first category on a cold connection.
+    QElapsedTimer clock;
+    clock.start();
+    form.show();
+    form.repaint();
+    const double firstMs = clock.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
+    if (view->count() != Entries)
+        qFatal("expected %d entries, got %d", Entries, view->count());
+
+    QList<double> times;
+    for (int run = 0; run < Runs; ++run) {
+        QToolButton *button = run % 2 ? privateButton : publicButton;
+        clock.restart();
+        button->click();
+        form.repaint();
+        times << clock.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+    }
+    const double worst = *std::max_element(times.cbegin(), times.cend());
+    const double typical = median(times);
+    std::printf("catalogue of %d entries, load + paint (window %dx%d):\n", Entries, form.width(),
+                form.height());
+    std::printf("  first show (cold connection): %8.1f ms\n", firstMs);
+    std::printf("  category switch, median:      %8.1f ms\n", typical);
+    std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
+    std::printf("  limit %.0f ms: %s\n", LimitMs, worst < LimitMs ? "met" : "MISSED");
+    Connection::release(AppState::CatalogueConnection());
+    Connection::release(AppState::AccountsConnection());
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "accounts/accountcolumns.h"
+
+#include "accounts/accountgrid.h"
+#include "accounts/accountrowdelegate.h"
+#include "store/accounttablemodel.h"
+#include "store/cellfile.h"
+
+#include <QHeaderView>
+
+namespace {
+constexpr int RowLines = 0;
+constexpr int SampleRows = 30;
+constexpr int MinWidth = 48;
+constexpr int MaxWidth = 240;
+
+QString asciiUpper(const QString &text)
+{
+    // Only a to z: "ıd" upper-cases to "ID" in Unicode, but is not the key column.
+    QString upper = text;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper;
+}
+} // namespace
+
+AccountColumns::AccountColumns(AccountGrid *grid) : m_grid(grid) {}
+
+bool AccountColumns::isKeyColumn(const QString &field)
+{
+    const QString upper = asciiUpper(field);
+    return upper == QLatin1String("INDEXID") || upper == QLatin1String("ORDERID") ||
+           upper == QLatin1String("ID");
+}
+
+void AccountColumns::build(const QStringList &cellFileKeys, const QString &layoutPath)
+{
+    const AccountTableModel *model = m_grid->accountModel();
+    if (!model)
+        return;
+    QHeaderView *titles = m_grid->horizontalHeader();
+    const QStringList fields = model->fieldNames();
+    QList<int> widths;
+    for (int column = 0; column < fields.size(); ++column) {
+        const QString &field = fields.at(column);
+        widths << defaultWidth(column);
+        titles->resizeSection(column, widths.last());
+        if (isKeyColumn(field) || CellFile::hides(cellFileKeys, field)) {
+            m_hiddenWidths.insert(column, widths.last());
+            titles->hideSection(column);
+        }
+    }
+
+    const GridLayoutFile::Restored restored = GridLayoutFile::restore(layoutPath, fields, widths);
+    for (int column = 0; column < fields.size(); ++column)
+        setWidth(column, restored.widths.at(column));
+    for (int visual = 0; visual < restored.order.size(); ++visual)
+        titles->moveSection(titles->visualIndex(restored.order.at(visual)), visual);
+    m_built = true;
+}
+
+QList<GridColumnLayout> AccountColumns::layout() const
+{
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    const QAbstractItemModel *model = m_grid->model();
+    QList<GridColumnLayout> columns;
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int logical = titles->logicalIndex(visual);
+        GridColumnLayout column;
+        column.field = model->headerData(logical, Qt::Horizontal).toString();
+        column.width = width(logical);
+        column.visible = !titles->isSectionHidden(logical);
+        if (titles->isSortIndicatorShown() && titles->sortIndicatorSection() == logical)
+            column.sortMarker = titles->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2;
+        columns << column;
+    }
+    return columns;
+}
+
+void AccountColumns::save(const QString &layoutPath) const
+{
+    GridLayoutFile::save(layoutPath, layout(), m_grid->verticalHeader()->defaultSectionSize(),
+                         RowLines);
+}
+
+int AccountColumns::defaultWidth(int column) const
+{
+    // Title and the first rows decide; those rows are read for the first paint anyway.
+    const AccountTableModel *model = m_grid->accountModel();
+    const QFontMetrics titleMetrics = m_grid->horizontalHeader()->fontMetrics();
+    const QFontMetrics cellMetrics = m_grid->fontMetrics();
+    int width = titleMetrics.horizontalAdvance(model->fieldName(column)) + 24;
+    if (model->fieldKind(column) != FieldKind::Boolean) {
+        const int rows = qMin(model->rowCount(), SampleRows);
+        for (int row = 0; row < rows; ++row) {
+            const QString text = m_grid->rowDelegate()->cellText(model->index(row, column));
+            width = qMax(width,
+                         cellMetrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0)) + 12);
+        }
+    }
+    return qBound(MinWidth, width, MaxWidth);
+}
+
+int AccountColumns::width(int column) const
+{
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    return titles->isSectionHidden(column)
+               ? m_hiddenWidths.value(column, titles->defaultSectionSize())
+               : titles->sectionSize(column);
+}
+
+void AccountColumns::setWidth(int column, int width)
+{
+    QHeaderView *titles = m_grid->horizontalHeader();
+    if (titles->isSectionHidden(column))
+        m_hiddenWidths.insert(column, width);
+    else
+        titles->resizeSection(column, width);
+}

@@ -1,0 +1,186 @@
+#include "accounts/fieldeditorpanel.h"
+
+#include "accounts/accountgrid.h"
+#include "accounts/fieldeditordelegate.h"
+#include "accounts/nullabledatetimeedit.h"
+#include "accounts/shapewidget.h"
+#include "store/accounttablemodel.h"
+
+#include <QCheckBox>
+#include <QDataWidgetMapper>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+
+namespace {
+constexpr int ControlHeight = 20;
+
+QColor windowColor()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+} // namespace
+
+FieldEditorPanel::FieldEditorPanel(QGroupBox *box) : QObject(box), m_box(box)
+{
+    setupTitle();
+    setupFrame();
+}
+
+void FieldEditorPanel::setupTitle()
+{
+    m_title = new QLabel(QStringLiteral("参数设置"), m_box);
+    m_title->setObjectName(QStringLiteral("Label1"));
+    m_title->move(13, 1);
+    m_title->adjustSize();
+}
+
+void FieldEditorPanel::setupFrame()
+{
+    m_frame = new ShapeWidget(Qt::red, 2, m_box);
+    m_frame->setObjectName(QStringLiteral("Shape1"));
+    m_frame->hide();
+    // A short line in the window colour breaks the frame's top edge behind the title.
+    m_line = new ShapeWidget(windowColor(), 1, m_box);
+    m_line->setObjectName(QStringLiteral("Shape2"));
+    m_line->hide();
+    m_title->raise();
+}
+
+void FieldEditorPanel::build(AccountGrid *grid)
+{
+    AccountTableModel *model = grid->accountModel();
+    if (isBuilt() || !model)
+        return;
+    setupMapper(model);
+
+    // One row per field whose own grid column is shown, in field order whatever the order of
+    // the columns on screen.
+    const QHeaderView *header = grid->horizontalHeader();
+    const int columns = header->count();
+    int row = 1;
+    for (int field = 0; field < model->columnCount(); ++field) {
+        if (field < columns && !header->isSectionHidden(field))
+            addRow(model, field, row++);
+    }
+    setEditMode(false);
+
+    connect(grid, &AccountGrid::currentRowChanged, this,
+            [this](int current) { followRow(current); });
+    followRow(qMax(grid->currentRow(), 0));
+}
+
+void FieldEditorPanel::setupMapper(AccountTableModel *model)
+{
+    m_mapper = new QDataWidgetMapper(this);
+    m_delegate = new FieldEditorDelegate(model, m_mapper);
+    m_mapper->setModel(model);
+    m_mapper->setItemDelegate(m_delegate);
+    // Values reach the row when an editor is left (SaveInputData), not on every key.
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+}
+
+void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
+{
+    const int top = RowHeight * row;
+
+    auto *label = new QLabel(model->fieldName(field) + QLatin1Char(':'), m_box);
+    label->setObjectName(QStringLiteral("FLabel%1").arg(field));
+    QFont font = label->font();
+    font.setPointSize(9);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long caption grows to the left: its right edge stays where the editor begins.
+    const int width = qMax(LabelWidth, label->sizeHint().width());
+    label->setGeometry(EditorLeft - width, top, width, ControlHeight);
+    label->show();
+
+    QWidget *editor = createEditor(model, field);
+    editor->setObjectName(QStringLiteral("FEdit%1").arg(field));
+    const bool memo = qobject_cast<QPlainTextEdit *>(editor) != nullptr;
+    editor->setGeometry(EditorLeft, top, EditorWidth, memo ? MemoHeight : ControlHeight);
+    editor->installEventFilter(this);
+    m_mapper->addMapping(editor, field);
+    editor->show();
+    m_editors << editor;
+}
+
+QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
+{
+    // The field's type decides before its name: a date-time 备注 gets the date-time editor.
+    switch (model->fieldKind(field)) {
+    case FieldKind::DateTime:
+        return new NullableDateTimeEdit(m_box);
+    case FieldKind::Boolean:
+        return new QCheckBox(QString(), m_box);
+    default:
+        break;
+    }
+    if (model->fieldName(field) == QStringLiteral("备注"))
+        return new QPlainTextEdit(m_box);
+    auto *line = new QLineEdit(m_box);
+    if (model->fieldKind(field) == FieldKind::Currency) {
+        auto *validator = new QDoubleValidator(line);
+        validator->setLocale(QLocale());
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        line->setValidator(validator);
+    }
+    return line;
+}
+
+void FieldEditorPanel::followRow(int row)
+{
+    if (row >= 0 && row < m_mapper->model()->rowCount()) {
+        m_mapper->setCurrentIndex(row);
+    } else if (m_mapper->model()->rowCount() == 0) {
+        for (QWidget *editor : std::as_const(m_editors))
+            m_delegate->setEditorData(editor, {}); // no account left to show
+    }
+}
+
+void FieldEditorPanel::setEditMode(bool on)
+{
+    if (!on)
+        SaveInputData();
+    m_editing = on;
+    paintEditors(on ? editColor() : windowColor());
+    for (QWidget *editor : std::as_const(m_editors))
+        editor->setEnabled(on);
+    if (on) {
+        // Placed at the box's size of this moment; a later resize leaves the frame as it is.
+        m_frame->setGeometry(2, 4, m_box->width() - 4, m_box->height() - 8);
+        m_line->setGeometry(6, 4, 60, 2);
+    }
+    m_frame->setVisible(on);
+    m_line->setVisible(on);
+}
+
+void FieldEditorPanel::paintEditors(const QColor &color)
+{
+    for (QWidget *editor : std::as_const(m_editors)) {
+        QPalette palette = editor->palette();
+        palette.setColor(QPalette::Base, color);
+        editor->setPalette(palette);
+    }
+}
+
+void FieldEditorPanel::SaveInputData()
+{
+    if (m_mapper)
+        m_mapper->submit(); // a refused value is ignored: the field keeps what it had
+}
+
+bool FieldEditorPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        std::any_of(m_editors.cbegin(), m_editors.cend(),
+                    [watched](const QWidget *editor) { return editor == watched; }))
+        SaveInputData();
+    return QObject::eventFilter(watched, event);
+}

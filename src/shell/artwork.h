@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPixmap>
+
+class QPainter;
+class QRect;
+
+// The main window's pictures, drawn at run time so that no image files need shipping.
+class Artwork
+{
+public:
+    enum class Picture
+    {
+        LastUse,
+        PrivateAccounts,
+        PublicAccounts,
+        Import,
+        ContactUs,
+        Database,
+        Help,  // top band, drawn light for the teal background
+        Phone, // top band
+        Exit,  // top band
+    };
+
+    static QPixmap picture(Picture which); // 32 × 32
+    static QPixmap windowIcon();           // 64 × 64
+    static void paintBanner(QPainter &painter, const QRect &rect);
+};

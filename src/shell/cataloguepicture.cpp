@@ -1,0 +1,27 @@
+#include "shell/cataloguepicture.h"
+
+#include "store/apperror.h"
+
+#include <QPainter>
+
+QSize CataloguePicture::cellSize()
+{
+    return {126, 36};
+}
+
+QPixmap CataloguePicture::load(const QByteArray &bmp)
+{
+    if (!m_image.loadFromData(bmp, "BMP"))
+        throw AppError(QStringLiteral("Bitmap image is not valid"));
+    if (m_image.size() == cellSize())
+        return QPixmap::fromImage(m_image);
+
+    QPixmap cell(cellSize());
+    cell.fill(Qt::transparent);
+    QPainter painter(&cell);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect target({}, m_image.size().scaled(cellSize(), Qt::KeepAspectRatio));
+    target.moveCenter(cell.rect().center());
+    painter.drawImage(target, m_image);
+    return cell;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+
+// Turns a catalogue entry's BMP bytes into the picture its item shows. One loader serves a
+// whole category load, reusing its image.
+class CataloguePicture
+{
+public:
+    static QSize cellSize(); // 126 × 36
+
+    // Throws AppError when the bytes are not a BMP picture. A picture of another size is
+    // scaled to fit the cell, centred, so that each entry still shows exactly its own picture.
+    QPixmap load(const QByteArray &bmp);
+
+private:
+    QImage m_image;
+};

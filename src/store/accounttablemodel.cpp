@@ -1,0 +1,511 @@
+#include "store/accounttablemodel.h"
+
+#include "store/apperror.h"
+#include "store/connection.h"
+#include "store/statements.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QSqlQuery run(const QString &connection, const SqlStatement &statement)
+{
+    QSqlQuery query(Connection::open(connection));
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.text))
+        throw AppError(query.lastError().text());
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw AppError(query.lastError().text());
+    return query;
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return parsed;
+}
+} // namespace
+
+AccountTableModel::AccountTableModel(QString connectionName, QObject *parent)
+    : QAbstractTableModel(parent), m_connection(std::move(connectionName))
+{
+}
+
+QString AccountTableModel::tableOfListStatement(const QString &statement)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"re(^\s*SELECT\s+\*\s+FROM\s+(?:"((?:[^"]|"")+)"|\[([^\]]+)\]|)re"
+                       R"re(([^\s;"\[\]]+))\s*;?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = shape.match(statement);
+    if (!match.hasMatch())
+        return {};
+    if (match.capturedLength(1) > 0)
+        return match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (match.capturedLength(2) > 0)
+        return match.captured(2);
+    return match.captured(3);
+}
+
+void AccountTableModel::open(const QString &listStatement)
+{
+    const QString table = tableOfListStatement(listStatement);
+    if (table.isEmpty())
+        throw AppError(QStringLiteral("账户列表语句无法识别：%1").arg(listStatement));
+    QList<Field> fields = readFields(table);
+
+    beginResetModel();
+    m_table = table;
+    m_fields = std::move(fields);
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_pendingRow = -1;
+    m_pending.clear();
+    clearCache();
+    try {
+        m_keys = readKeys(-1, m_sortOrder);
+    } catch (...) {
+        m_table.clear();
+        m_fields.clear();
+        m_keys.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void AccountTableModel::reload()
+{
+    if (!isOpen())
+        return;
+    post();
+    const QList<qint64> keys = readKeys(m_sortColumn, m_sortOrder);
+    clearCache();
+    // Rows keep their places rather than resetting the model: a reset would also reset the
+    // columns of the views (their order, widths and hiding).
+    const int oldCount = recordCount();
+    const int newCount = int(keys.size());
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        m_keys = keys;
+        endInsertRows();
+    } else if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        m_keys = keys;
+        endRemoveRows();
+    } else {
+        m_keys = keys;
+    }
+    if (newCount > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(qMin(oldCount, newCount) - 1, columnCount() - 1));
+}
+
+QList<AccountTableModel::Field> AccountTableModel::readFields(const QString &table) const
+{
+    // The list statement itself, for its error when the table cannot be read.
+    const int count = run(m_connection, Statements::accountFields(table)).record().count();
+    QSqlQuery columns = run(m_connection, Statements::accountColumns(table));
+    QList<Field> fields;
+    while (columns.next()) {
+        // Hidden columns of virtual tables are not part of SELECT *; generated ones are.
+        if (columns.value(6).toInt() != 1)
+            fields.append({columns.value(1).toString(),
+                           FieldKinds::fromDeclaredType(columns.value(2).toString())});
+    }
+    if (fields.size() != count)
+        throw AppError(QStringLiteral("无法读取表 %1 的列。").arg(table));
+    return fields;
+}
+
+QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) const
+{
+    const QString orderField = sortColumn >= 0 ? fieldName(sortColumn) : QString();
+    QSqlQuery query = run(
+        m_connection, Statements::accountKeys(m_table, orderField, order == Qt::DescendingOrder));
+    QList<qint64> keys;
+    while (query.next())
+        keys.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        throw AppError(query.lastError().text());
+    return keys;
+}
+
+QStringList AccountTableModel::fieldNames() const
+{
+    QStringList names;
+    for (const Field &field : m_fields)
+        names << field.name;
+    return names;
+}
+
+QString AccountTableModel::fieldName(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields.at(column).name : QString();
+}
+
+FieldKind AccountTableModel::fieldKind(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields.at(column).kind : FieldKind::Other;
+}
+
+int AccountTableModel::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+qint64 AccountTableModel::keyAt(int row) const
+{
+    return row >= 0 && row < m_keys.size() ? m_keys.at(row) : -1;
+}
+
+int AccountTableModel::rowOfKey(qint64 key) const
+{
+    return int(m_keys.indexOf(key));
+}
+
+QVariant AccountTableModel::value(int row, int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return {};
+    if (row == m_pendingRow && m_pending.contains(column))
+        return m_pending.value(column);
+    const Row *values = cachedRow(row);
+    return values ? values->value(column) : QVariant();
+}
+
+QString AccountTableModel::text(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field)).toString();
+}
+
+const AccountTableModel::Row *AccountTableModel::cachedRow(int row) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return nullptr;
+    const int page = row / PageSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.constEnd()) {
+        loadPage(page);
+        it = m_pages.constFind(page);
+        if (it == m_pages.constEnd())
+            return nullptr;
+    } else if (m_recentPages.last() != page) {
+        m_recentPages.removeOne(page);
+        m_recentPages.append(page);
+    }
+    const int offset = row % PageSize;
+    return offset < it->size() ? &it->at(offset) : nullptr;
+}
+
+void AccountTableModel::loadPage(int page) const
+{
+    const int first = page * PageSize;
+    const QList<qint64> keys = m_keys.mid(first, PageSize);
+    Page rows(keys.size());
+    try {
+        QSqlQuery query = run(m_connection, Statements::accountRows(m_table, keys));
+        QHash<qint64, int> offsets;
+        offsets.reserve(keys.size());
+        for (int i = 0; i < keys.size(); ++i)
+            offsets.insert(keys.at(i), i);
+        const int fieldCount = int(m_fields.size());
+        while (query.next()) {
+            const auto offset = offsets.constFind(query.value(0).toLongLong());
+            if (offset == offsets.constEnd())
+                continue;
+            Row &row = rows[*offset];
+            row.reserve(fieldCount);
+            for (int i = 0; i < fieldCount; ++i)
+                row.append(query.value(i + 1));
+        }
+    } catch (const AppError &error) {
+        // data() has no way to report; the rows stay blank and the next look tries again.
+        m_lastError = error.text();
+        return;
+    }
+    if (m_pages.size() >= CachedPages)
+        m_pages.remove(m_recentPages.takeFirst());
+    m_pages.insert(page, rows);
+    m_recentPages.append(page);
+}
+
+void AccountTableModel::clearCache()
+{
+    m_pages.clear();
+    m_recentPages.clear();
+}
+
+void AccountTableModel::post()
+{
+    if (!hasPending())
+        return;
+    QList<int> columns = m_pending.keys();
+    std::sort(columns.begin(), columns.end());
+    QStringList fields;
+    QVariantList values;
+    for (int column : columns) {
+        fields << fieldName(column);
+        values << m_pending.value(column);
+    }
+    run(m_connection, Statements::updateAccountRow(m_table, fields, values, keyAt(m_pendingRow)));
+
+    // Keep the cached row in step without reading it back.
+    const auto page = m_pages.find(m_pendingRow / PageSize);
+    if (page != m_pages.end() && m_pendingRow % PageSize < page->size()) {
+        Row &row = (*page)[m_pendingRow % PageSize];
+        for (int column : columns) {
+            if (column < row.size())
+                row[column] = m_pending.value(column);
+        }
+    }
+    m_pending.clear();
+    m_pendingRow = -1;
+}
+
+void AccountTableModel::cancel()
+{
+    if (!hasPending())
+        return;
+    const int row = m_pendingRow;
+    m_pending.clear();
+    m_pendingRow = -1;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int AccountTableModel::find(const QString &text, const QList<int> &columns, int afterRow) const
+{
+    if (text.isEmpty() || m_keys.isEmpty())
+        return -1;
+    QStringList fields;
+    for (int column : columns) {
+        if (column >= 0 && column < m_fields.size())
+            fields << fieldName(column);
+    }
+    QSqlQuery query = run(m_connection, Statements::findAccountRows(m_table, fields, text));
+    QSet<qint64> matches;
+    while (query.next())
+        matches.insert(query.value(0).toLongLong());
+    if (matches.isEmpty())
+        return -1;
+    const int count = recordCount();
+    for (int step = 1; step <= count; ++step) {
+        const int row = ((afterRow + step) % count + count) % count;
+        if (matches.contains(m_keys.at(row)))
+            return row;
+    }
+    return -1;
+}
+
+int AccountTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : recordCount();
+}
+
+int AccountTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant AccountTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return value(index.row(), index.column());
+    case Qt::EditRole:
+        return toEditValue(fieldKind(index.column()), value(index.row(), index.column()));
+    default:
+        return {};
+    }
+}
+
+QVariant AccountTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return fieldName(section);
+    return section + 1; // the record number
+}
+
+Qt::ItemFlags AccountTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool AccountTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= recordCount())
+        return false;
+    bool ok = false;
+    const QVariant stored = toStored(fieldKind(index.column()), value, &ok);
+    if (!ok)
+        return false;
+    const QVariant current = this->value(index.row(), index.column());
+    if (stored == current && stored.isNull() == current.isNull())
+        return true;
+    if (hasPending() && m_pendingRow != index.row()) {
+        try {
+            post();
+        } catch (const AppError &error) {
+            emit errorOccurred(error.text());
+            return false;
+        }
+    }
+    m_pendingRow = index.row();
+    m_pending.insert(index.column(), stored);
+    emit dataChanged(index, index);
+    return true;
+}
+
+void AccountTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (!isOpen())
+        return;
+    if (column >= columnCount())
+        column = -1;
+    QList<qint64> keys;
+    try {
+        post();
+        keys = readKeys(column, order);
+    } catch (const AppError &error) {
+        emit errorOccurred(error.text());
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QList<qint64> oldKeys = m_keys;
+    m_keys = keys;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    clearCache();
+    remapPersistentRows(oldKeys);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void AccountTableModel::remapPersistentRows(const QList<qint64> &oldKeys)
+{
+    const QModelIndexList from = persistentIndexList();
+    if (from.isEmpty())
+        return;
+    QHash<qint64, int> rows;
+    rows.reserve(m_keys.size());
+    for (int i = 0; i < m_keys.size(); ++i)
+        rows.insert(m_keys.at(i), i);
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from) {
+        const int row = rows.value(oldKeys.value(old.row(), -1), -1);
+        to << (row >= 0 ? index(row, old.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+}
+
+QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool *ok)
+{
+    *ok = true;
+    if (value.isNull())
+        return {};
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = value.toString().trimmed();
+    if (isText && text.isEmpty() && kind != FieldKind::Other)
+        return {};
+    switch (kind) {
+    case FieldKind::Currency: {
+        if (isNumber(value))
+            return value.toDouble();
+        double number = QLocale().toDouble(text, ok);
+        if (!*ok)
+            number = QLocale::c().toDouble(text, ok);
+        return *ok ? QVariant(number) : QVariant();
+    }
+    case FieldKind::DateTime: {
+        const QDateTime dateTime =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime() : parseDateTime(text);
+        *ok = dateTime.isValid();
+        return *ok ? QVariant(dateTime.toString(Qt::ISODate)) : QVariant();
+    }
+    case FieldKind::Date: {
+        const QDate date = value.typeId() == QMetaType::QDate
+                               ? value.toDate()
+                               : QDate::fromString(text, Qt::ISODate);
+        *ok = date.isValid();
+        return *ok ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+    }
+    case FieldKind::Time: {
+        const QTime time = value.typeId() == QMetaType::QTime
+                               ? value.toTime()
+                               : QTime::fromString(text, Qt::ISODate);
+        *ok = time.isValid();
+        return *ok ? QVariant(time.toString(Qt::ISODate)) : QVariant();
+    }
+    case FieldKind::Boolean: {
+        if (value.typeId() == QMetaType::Bool || isNumber(value))
+            return value.toBool() ? 1 : 0;
+        static const QStringList yes{QStringLiteral("1"), QStringLiteral("-1"),
+                                     QStringLiteral("true"), QStringLiteral("是")};
+        static const QStringList no{QStringLiteral("0"), QStringLiteral("false"),
+                                    QStringLiteral("否")};
+        if (yes.contains(text, Qt::CaseInsensitive))
+            return 1;
+        if (no.contains(text, Qt::CaseInsensitive))
+            return 0;
+        *ok = false;
+        return {};
+    }
+    case FieldKind::Other:
+        break;
+    }
+    return value;
+}
+
+QVariant AccountTableModel::toEditValue(FieldKind kind, const QVariant &stored)
+{
+    if (stored.isNull())
+        return stored;
+    switch (kind) {
+    case FieldKind::Currency: {
+        bool ok = false;
+        const double number = stored.toDouble(&ok);
+        return ok ? QVariant(number) : stored;
+    }
+    case FieldKind::DateTime: {
+        const QDateTime dateTime = parseDateTime(stored.toString());
+        return dateTime.isValid() ? QVariant(dateTime) : stored;
+    }
+    case FieldKind::Boolean:
+        return stored.toBool();
+    default:
+        return stored;
+    }
+}

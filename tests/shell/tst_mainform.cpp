@@ -1,0 +1,570 @@
+#include "fixture.h"
+#include "messagecatcher.h"
+#include "shell/appstate.h"
+#include "shell/mainform.h"
+#include "shell/messages.h"
+#include "shell/textdecoder.h"
+#include "shell/velmoraapplication.h"
+#include "store/connectionstring.h"
+#include "store/statements.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const char Schema[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
+                      "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
+                      "F_Image BLOB);\n"
+                      "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
+                      "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
+const char Accounts[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n"
+                        "CREATE TABLE 帐户_B01 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "indexID INTEGER, 备注 TEXT);\n"
+                        "CREATE TABLE 帐户明细_B01 (indexID INTEGER);\n"
+                        "CREATE TABLE 帐户_B02 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "indexID INTEGER, 备注 TEXT);\n"
+                        "CREATE TABLE 帐户明细_B02 (indexID INTEGER);\n";
+
+const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
+const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
+const QString MissingParameterBox =
+    QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！.");
+const QString NoRecord = QStringLiteral("您还没有使用过栏目的记录!");
+
+QByteArray bmp(const QColor &colour, QSize size = {126, 36})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QString quoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+// One T_Menu row; the bank list it names is a statement that runs.
+QString menuRow(int type, const QString &name, const QString &group = QStringLiteral("A"),
+                const QByteArray &image = bmp(Qt::darkCyan))
+{
+    const QString bankSql =
+        QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList WHERE 组='%1'").arg(group);
+    return QStringLiteral("INSERT INTO T_Menu VALUES (%1, %2, %3, X'%4');\n")
+        .arg(type)
+        .arg(quoted(name), quoted(bankSql), QString::fromLatin1(image.toHex()));
+}
+
+QString bankSqlOf(const QString &group)
+{
+    return QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList WHERE 组='%1'").arg(group);
+}
+
+QStringList names(const QListWidget *view)
+{
+    QStringList result;
+    for (int i = 0; i < view->count(); ++i)
+        result << view->item(i)->text();
+    return result;
+}
+
+// Answers every modal dialog the window opens, remembering what it was.
+class DialogAnswerer : public QObject
+{
+public:
+    struct Seen
+    {
+        QString className;
+        QString objectName;
+        QString title;
+        bool hasParent;
+        QString bankListSql; // as the dialog found it
+        QPointer<QDialog> dialog;
+    };
+
+    DialogAnswerer()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_seen.append({QString::fromLatin1(dialog->metaObject()->className()),
+                           dialog->objectName(), dialog->windowTitle(), dialog->parent() != nullptr,
+                           AppState::BankListSql, dialog});
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+
+    const QList<Seen> &seen() const { return m_seen; }
+    QStringList titles() const
+    {
+        QStringList result;
+        for (const Seen &s : m_seen)
+            result << s.title;
+        return result;
+    }
+
+private:
+    QTimer m_timer;
+    QList<Seen> m_seen;
+};
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void window_showsDesignedComponents();
+    void categoryButtons_switchCatalogue();
+    void load_emptyCategory_showsNothingQuietly();
+    void load_itemShowsItsOwnPicture();
+    void load_failingStatement_showsDatabaseErrorAndEmptyView();
+    void load_corruptPicture_keepsEntriesBefore_data();
+    void load_corruptPicture_keepsEntriesBefore();
+    void resize_reloadsPrivateOncePerBurst();
+    void selection_opensDialogOncePerSelection();
+    void selection_looksUpTrimmedName_data();
+    void selection_looksUpTrimmedName();
+    void selection_failingLookup_showsConfigError();
+    void lastUse_opensLastBank_data();
+    void lastUse_opensLastBank();
+    void timer_setsCaptionFromTitle();
+    void bannerButtons_helpDoesNothingExitCloses();
+
+private:
+    // A shown window on a fixture catalogue.
+    struct Setup
+    {
+        explicit Setup(const QString &menuRows)
+        {
+            fixture.writeCatalogue(QString::fromUtf8(Schema) + menuRows);
+            fixture.writeAccounts(QString::fromUtf8(Accounts));
+            form = std::make_unique<TMainForm>();
+            view = form->findChild<QListWidget *>(QStringLiteral("ListView1"));
+            form->show();
+        }
+        QToolButton *button(const char *name) const
+        {
+            return form->findChild<QToolButton *>(QLatin1String(name));
+        }
+        void click(int row) const
+        {
+            const QRect rect = view->visualItemRect(view->item(row));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+
+        Fixture fixture;
+        MessageCatcher catcher;
+        std::unique_ptr<TMainForm> form;
+        QListWidget *view = nullptr;
+    };
+};
+
+void MainFormTest::init()
+{
+    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    AppState::CurrentBankName.clear();
+    AppState::CurrentBankCode.clear();
+    AppState::AccountListSql.clear();
+    AppState::BankListSql = QStringLiteral("before");
+    Messages::setApplicationTitle(QStringLiteral("标题"));
+}
+
+void MainFormTest::window_showsDesignedComponents()
+{
+    Setup s({});
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    const QFont font = s.form->font();
+    QCOMPARE(font.family(), QStringLiteral("宋体"));
+    QCOMPARE(font.pixelSize(), 12);
+    for (const char *name : {"Panel1", "Panel2", "Panel3", "GroupBox1", "StatusBar1", "Timer1"})
+        QVERIFY2(s.form->findChild<QObject *>(QLatin1String(name)), name);
+
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int top;
+        bool visible;
+    } commands[] = {
+        {"LastUseButton", "最近使用", 5, true},  {"PrivateButton", "对私账户", 70, true},
+        {"PublicButton", "对公账户", 135, true}, {"InputButton", "模板导入", 200, true},
+        {"SetButton", "联系我们", 265, true},    {"DataButton", "设置数据库", 330, false}};
+    for (const auto &c : commands) {
+        QToolButton *b = s.button(c.name);
+        QVERIFY2(b, c.name);
+        QCOMPARE(b->text(), QString::fromUtf8(c.caption));
+        QCOMPARE(b->geometry(), QRect(0, c.top, 182, 65));
+        QCOMPARE(b->isVisibleTo(s.form.get()), c.visible);
+        QCOMPARE(b->iconSize(), QSize(32, 32));
+    }
+    QToolButton *lastUse = s.button("LastUseButton");
+    QCOMPARE(lastUse->font().pixelSize(), 11);
+    QVERIFY(lastUse->font().bold());
+    QCOMPARE(lastUse->palette().color(QPalette::ButtonText), QColor(Qt::red));
+
+    // The top band's buttons stay at its right edge.
+    auto *band = s.form->findChild<QWidget *>(QStringLiteral("Panel1"));
+    QCOMPARE(band->height(), 97);
+    QCOMPARE(s.button("SpeedButton1")->geometry(), QRect(band->width() - 87, 69, 32, 22));
+    QCOMPARE(s.button("SpeedButton3")->geometry(), QRect(band->width() - 49, 69, 32, 22));
+    QVERIFY(!s.button("SpeedButton2")->isVisibleTo(s.form.get()));
+
+    QStringList texts;
+    QList<int> widths;
+    for (QLabel *panel : s.form->statusBar()->findChildren<QLabel *>()) {
+        texts << panel->text();
+        widths << panel->width();
+    }
+    QCOMPARE(texts, QStringList({"登陆状态：", "登陆成功！", "版本号：", "V4.0", "更新公告：",
+                                 "最新版本V4.0"}));
+    QCOMPARE(widths, QList<int>({65, 80, 50, 50, 65, 100}));
+
+    QCOMPARE(s.view->viewMode(), QListView::IconMode);
+    QCOMPARE(s.view->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void MainFormTest::categoryButtons_switchCatalogue()
+{
+    // Database order, not name order.
+    Setup s(menuRow(1, "丙") + menuRow(2, "公甲") + menuRow(1, "甲") + menuRow(2, "公乙") +
+            menuRow(1, "乙"));
+    QCOMPARE(names(s.view), QStringList({"丙", "甲", "乙"}));
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+
+    s.button("PublicButton")->click();
+    QCOMPARE(names(s.view), QStringList({"公甲", "公乙"}));
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("2"));
+
+    s.button("PrivateButton")->click();
+    QCOMPARE(names(s.view), QStringList({"丙", "甲", "乙"}));
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QVERIFY(s.catcher.boxes().isEmpty());
+}
+
+void MainFormTest::load_emptyCategory_showsNothingQuietly()
+{
+    Setup s(menuRow(1, "甲"));
+    s.button("PublicButton")->click();
+    QCOMPARE(s.view->count(), 0);
+    QVERIFY(s.catcher.boxes().isEmpty());
+}
+
+void MainFormTest::load_itemShowsItsOwnPicture()
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+    // Pictures of other sizes still fill their own item.
+    const QList<QSize> sizes = {{126, 36}, {252, 72}, {126, 36}, {63, 18}, {126, 36}};
+    QString rows;
+    for (int i = 0; i < colours.size(); ++i)
+        rows += menuRow(1, QStringLiteral("行%1").arg(i), "A", bmp(colours[i], sizes[i]));
+    Setup s(rows);
+    QCOMPARE(s.view->count(), colours.size());
+    QCOMPARE(s.view->iconSize(), QSize(126, 36));
+    for (int i = 0; i < colours.size(); ++i) {
+        const QImage shown = s.view->item(i)->icon().pixmap(QSize(126, 36)).toImage();
+        QCOMPARE(shown.size(), QSize(126, 36));
+        QCOMPARE(shown.pixelColor(63, 18), colours[i]);
+    }
+}
+
+void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
+{
+    Fixture fixture;
+    fixture.writeCatalogue("CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n");
+    fixture.writeAccounts(Accounts);
+    MessageCatcher catcher;
+    TMainForm form;
+    form.show();
+    QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
+    QCOMPARE(catcher.boxes().first().ownerName, QString());
+
+    form.findChild<QToolButton *>("PublicButton")->click();
+    QCOMPARE(catcher.boxes().size(), 2);
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("2"));
+    QCOMPARE(form.findChild<QListWidget *>("ListView1")->count(), 0);
+}
+
+void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::newRow("not a picture") << QByteArray("no bitmap here");
+    QTest::newRow("cut short") << bmp(Qt::red).left(40);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(126, 36, QImage::Format_RGB32).save(&buffer, "PNG");
+    QTest::newRow("another format") << png;
+}
+
+void MainFormTest::load_corruptPicture_keepsEntriesBefore()
+{
+    QFETCH(QByteArray, picture);
+    Setup s(menuRow(1, "甲") + menuRow(1, "乙") + menuRow(1, "坏", "A", picture) +
+            menuRow(1, "丁"));
+    QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
+    QCOMPARE(s.catcher.texts(), QStringList{"Bitmap image is not valid."});
+    QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
+}
+
+void MainFormTest::resize_reloadsPrivateOncePerBurst()
+{
+    Setup s(menuRow(1, "甲") + menuRow(1, "乙") + menuRow(2, "公甲") + menuRow(2, "公乙"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    QTest::qWait(300); // let the resizes of showing settle
+    DialogAnswerer answerer;
+    s.button("PublicButton")->click();
+    s.click(1);
+    QCOMPARE(answerer.titles(), QStringList{"公乙----列表"});
+    QCOMPARE(s.view->selectedItems().size(), 1);
+
+    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    for (int i = 0; i < 25; ++i) {
+        s.form->resize(900 + i * 7, 600 + i * 3);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(s.form->size(), QSize(900 + 24 * 7, 600 + 24 * 3));
+    QTRY_COMPARE(reads.size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(reads.size(), 1);
+    QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
+    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QVERIFY(s.view->selectedItems().isEmpty());
+    QCOMPARE(answerer.seen().size(), 1); // reloading opens nothing
+}
+
+void MainFormTest::selection_opensDialogOncePerSelection()
+{
+    Setup s(menuRow(1, "甲", "A") + menuRow(1, "乙", "B") + menuRow(1, "丙", "C"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    DialogAnswerer answerer;
+
+    s.click(0);
+    QCOMPARE(answerer.seen().size(), 1);
+    const DialogAnswerer::Seen first = answerer.seen().first();
+    QCOMPARE(first.className, QStringLiteral("TBankListForm"));
+    QCOMPARE(first.objectName, QStringLiteral("BankListForm"));
+    QCOMPARE(first.title, QStringLiteral("甲----列表"));
+    QVERIFY(!first.hasParent);
+    QCOMPARE(first.bankListSql, bankSqlOf("A"));
+    QVERIFY(first.dialog.isNull()); // freed once closed
+
+    s.click(0); // already selected
+    QCOMPARE(answerer.seen().size(), 1);
+
+    s.view->setFocus();
+    QTest::keyClick(s.view, Qt::Key_Right);
+    QTest::keyClick(s.view, Qt::Key_Right);
+    QCOMPARE(answerer.titles(), QStringList({"甲----列表", "乙----列表", "丙----列表"}));
+    QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
+
+    // Deselecting opens nothing.
+    const QRect third = s.view->visualItemRect(s.view->item(2));
+    QTest::mouseClick(s.view->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+    QVERIFY(s.view->selectedItems().isEmpty());
+    s.view->clearSelection();
+    QCOMPARE(answerer.seen().size(), 3);
+
+    s.click(1);
+    QCOMPARE(answerer.seen().size(), 4);
+    QVERIFY(s.catcher.boxes().isEmpty());
+}
+
+void MainFormTest::selection_looksUpTrimmedName_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("title"); // empty: no dialog
+    QTest::addColumn<QString>("bankListSql");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("trailing blanks find the unpadded twin")
+        << menuRow(1, "澄江银行  ", "A") + menuRow(1, "澄江银行", "B") << 0 << "澄江银行  ----列表"
+        << bankSqlOf("B") << QStringList();
+    QTest::newRow("leading tab and blanks without a twin")
+        << menuRow(1, "\t 澄江银行", "A") << 0 << ""
+        << "before" << QStringList{DataErrorBox};
+    QTest::newRow("duplicate name opens the first row")
+        << menuRow(1, "甲", "A") + menuRow(1, "甲", "B") << 1 << "甲----列表" << bankSqlOf("A")
+        << QStringList();
+    QTest::newRow("same name in the other category")
+        << menuRow(2, "甲", "A") + menuRow(1, "甲", "B") << 0 << "甲----列表" << bankSqlOf("B")
+        << QStringList();
+    QTest::newRow("single quote in the name")
+        << menuRow(1, "O'Brien银行", "B") << 0 << "O'Brien银行----列表" << bankSqlOf("B")
+        << QStringList();
+}
+
+void MainFormTest::selection_looksUpTrimmedName()
+{
+    QFETCH(QString, rows);
+    QFETCH(int, selected);
+    QFETCH(QString, title);
+    QFETCH(QString, bankListSql);
+    QFETCH(QStringList, boxes);
+    Setup s(rows);
+    DialogAnswerer answerer;
+    s.view->setCurrentRow(selected);
+    QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
+    QCOMPARE(AppState::BankListSql, bankListSql);
+    QCOMPARE(s.catcher.texts(), boxes);
+}
+
+void MainFormTest::selection_failingLookup_showsConfigError()
+{
+    Setup s(menuRow(1, "甲"));
+    Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), "DROP TABLE T_Menu;\n");
+    DialogAnswerer answerer;
+    s.view->setCurrentRow(0);
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(s.catcher.texts(), QStringList{ConfigError});
+    const MessageCatcher::Box box = s.catcher.boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.caption, QStringLiteral("提示"));
+    QCOMPARE(box.ownerName, QStringLiteral("MainForm"));
+    QCOMPARE(AppState::BankListSql, QStringLiteral("before"));
+}
+
+void MainFormTest::lastUse_opensLastBank_data()
+{
+    QTest::addColumn<QString>("lastBank"); // run after the window was created
+    QTest::addColumn<QString>("earlierName");
+    QTest::addColumn<QString>("earlierCode");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("title"); // empty: no window
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("caption"); // of the button afterwards
+
+    QTest::newRow("recorded bank") << "INSERT INTO T_LastBank VALUES ('青禾银行', 'B01');\n"
+                                   << "北辰银行"
+                                   << "B02" << QStringList() << "青禾银行----用户列表"
+                                   << "B01"
+                                   << "青禾银行";
+    QTest::newRow("no record, none chosen")
+        << ""
+        << ""
+        << "" << QStringList({NoRecord, MissingParameterBox}) << ""
+        << ""
+        << "最近使用";
+    QTest::newRow("no record, chosen earlier")
+        << ""
+        << "北辰银行"
+        << "B02" << QStringList{NoRecord} << "北辰银行----用户列表"
+        << "B02"
+        << "北辰银行";
+    QTest::newRow("blank code") << "INSERT INTO T_LastBank VALUES ('青禾银行', ' ');\n"
+                                << ""
+                                << "" << QStringList{MissingParameterBox} << ""
+                                << " "
+                                << "最近使用";
+    QTest::newRow("name of blanks and a tab")
+        << "INSERT INTO T_LastBank VALUES (' ' || char(9), 'B01');\n"
+        << ""
+        << "" << QStringList{MissingParameterBox} << ""
+        << "B01"
+        << "最近使用";
+    QTest::newRow("code naming a path")
+        << "INSERT INTO T_LastBank VALUES ('坏', '../B01');\n"
+        << ""
+        << "" << QStringList{"银行编码 \"../B01\" 含有路径分隔符，不能使用！."} << ""
+        << "../B01"
+        << "最近使用";
+    QTest::newRow("table missing") << "DROP TABLE T_LastBank;\n"
+                                   << "北辰银行"
+                                   << "B02" << QStringList{ConfigError} << ""
+                                   << "B02"
+                                   << "最近使用";
+}
+
+void MainFormTest::lastUse_opensLastBank()
+{
+    QFETCH(QString, lastBank);
+    QFETCH(QString, earlierName);
+    QFETCH(QString, earlierCode);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, title);
+    QFETCH(QString, code);
+    QFETCH(QString, caption);
+    Setup s({});
+    QToolButton *button = s.button("LastUseButton");
+    QCOMPARE(button->text(), QStringLiteral("最近使用"));
+    if (!lastBank.isEmpty())
+        Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), lastBank);
+    AppState::CurrentBankName = earlierName;
+    AppState::CurrentBankCode = earlierCode;
+    DialogAnswerer answerer;
+
+    button->click();
+    QCOMPARE(s.catcher.texts(), boxes);
+    QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
+    QCOMPARE(AppState::CurrentBankCode, code);
+    QCOMPARE(button->text(), caption);
+    if (!title.isEmpty()) {
+        const DialogAnswerer::Seen seen = answerer.seen().first();
+        QCOMPARE(seen.className, QStringLiteral("TBankOptionForm"));
+        QCOMPARE(seen.objectName, QStringLiteral("BankOptionForm"));
+        QVERIFY(!seen.hasParent);
+        QVERIFY(seen.dialog.isNull());
+        QCOMPARE(AppState::AccountListSql, Statements::accountList(code));
+    }
+    if (boxes.value(0) == NoRecord) {
+        QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::NoIcon);
+        QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
+    }
+}
+
+void MainFormTest::timer_setsCaptionFromTitle()
+{
+    Setup s({});
+    auto *timer = s.form->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+    QCOMPARE(s.form->windowTitle(), QStringLiteral("Velmora流水账管理系统"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 1500);
+
+    s.form->setWindowTitle(QStringLiteral("别的标题"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 1500);
+}
+
+void MainFormTest::bannerButtons_helpDoesNothingExitCloses()
+{
+    Setup s({});
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    DialogAnswerer answerer;
+    s.button("SpeedButton1")->click();
+    QVERIFY(s.form->isVisible());
+    s.button("InputButton")->click();
+    s.button("SetButton")->click();
+    QVERIFY(s.form->isVisible());
+    QVERIFY(s.catcher.boxes().isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
+
+    s.button("SpeedButton3")->click();
+    QVERIFY(!s.form->isVisible());
+}
+
+int main(int argc, char *argv[])
+{
+    VelmoraApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false); // the exit button closes one window after another
+    MainFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainform.moc"

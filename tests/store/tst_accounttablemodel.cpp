@@ -1,0 +1,345 @@
+#include "fixture.h"
+#include "store/accounttablemodel.h"
+#include "store/apperror.h"
+#include "store/connection.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+// 450 rows: three pages, the last one short.
+const char Schema[] =
+    "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "\"户名\" TEXT, \" id\" TEXT, \"a\"\"b\" TEXT, \"余额\" CURRENCY CHECK (\"余额\" >= 0), "
+    "\"开户日期\" DATETIME, \"已销户\" BOOLEAN, \"备注\" TEXT);\n"
+    "INSERT INTO \"帐户_B01\" (indexID, \"户名\", \"余额\") WITH RECURSIVE n(x) AS (SELECT 1 "
+    "UNION ALL SELECT x + 1 FROM n WHERE x < 450) SELECT x, 'name' || x, x * 1.5 FROM n;\n";
+const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
+
+QVariant stored(const QString &sql)
+{
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    if (!query.exec(sql) || !query.next())
+        return QStringLiteral("<no row>");
+    return query.value(0);
+}
+
+void exec(const QString &sql)
+{
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+} // namespace
+
+class AccountTableModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+    std::unique_ptr<AccountTableModel> m_model;
+
+    int column(const QString &name) { return m_model->fieldIndex(name); }
+    QModelIndex cell(int row, const QString &name) { return m_model->index(row, column(name)); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listStatement_tableName_data();
+    void listStatement_tableName();
+    void open_fieldsKindsAndRowsAcrossPages();
+    void open_failureLeavesModelClosed_data();
+    void open_failureLeavesModelClosed();
+    void rows_inStorageOrderNotIndexOrder();
+    void cache_staysBoundedWhileWalkingAllRows();
+    void edit_staysPendingUntilPosted();
+    void edit_anotherRowPostsTheFirst();
+    void edit_storedByKind_data();
+    void edit_storedByKind();
+    void post_refusedKeepsTheChange();
+    void sort_byColumnFollowsRecordsAndGoesBack();
+    void reload_keepsColumnsAndPositions();
+    void find_wrapsAndIgnoresCase();
+};
+
+void AccountTableModelTest::init()
+{
+    m_fixture = std::make_unique<Fixture>();
+    m_fixture->writeAccounts(Schema);
+    m_fixture->connect();
+    m_model = std::make_unique<AccountTableModel>(Connection::accountsName());
+    m_model->open(List);
+}
+
+void AccountTableModelTest::cleanup()
+{
+    m_model.reset();
+    m_fixture.reset();
+}
+
+void AccountTableModelTest::listStatement_tableName_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("quoted") << "SELECT * FROM \"帐户_B01\""
+                            << "帐户_B01";
+    QTest::newRow("bare, lower case, semicolon") << "select * from 帐户_B01 ;"
+                                                 << "帐户_B01";
+    QTest::newRow("doubled quote") << "SELECT * FROM \"a\"\"b\""
+                                   << "a\"b";
+    QTest::newRow("brackets") << "SELECT * FROM [帐户 B01]"
+                              << "帐户 B01";
+    QTest::newRow("condition") << "SELECT * FROM t WHERE indexID=1"
+                               << "";
+    QTest::newRow("columns") << "SELECT a FROM t"
+                             << "";
+    QTest::newRow("two tables") << "SELECT * FROM a, b"
+                                << "";
+}
+
+void AccountTableModelTest::listStatement_tableName()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    QCOMPARE(AccountTableModel::tableOfListStatement(statement), table);
+}
+
+void AccountTableModelTest::open_fieldsKindsAndRowsAcrossPages()
+{
+    QCOMPARE(m_model->fieldNames(), QStringList({"ID", "indexID", "户名", " id", "a\"b", "余额",
+                                                 "开户日期", "已销户", "备注"}));
+    QCOMPARE(m_model->fieldKind(column("余额")), FieldKind::Currency);
+    QCOMPARE(m_model->fieldKind(column("开户日期")), FieldKind::DateTime);
+    QCOMPARE(m_model->fieldKind(column("已销户")), FieldKind::Boolean);
+    QCOMPARE(m_model->fieldIndex("INDEXID"), 1);
+    QCOMPARE(m_model->recordCount(), 450);
+    QCOMPARE(m_model->rowCount(), 450);
+    for (int row : {0, AccountTableModel::PageSize - 1, AccountTableModel::PageSize, 449}) {
+        QCOMPARE(m_model->text(row, "户名"), QStringLiteral("name%1").arg(row + 1));
+        QCOMPARE(m_model->keyAt(row), qint64(row + 1));
+        QCOMPARE(m_model->rowOfKey(row + 1), row);
+    }
+    QCOMPARE(m_model->value(3, column("余额")).toDouble(), 6.0);
+    QCOMPARE(m_model->data(cell(3, "余额"), Qt::EditRole).typeId(), int(QMetaType::Double));
+    QCOMPARE(m_model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("户名"));
+    QCOMPARE(m_model->headerData(9, Qt::Vertical).toInt(), 10); // record numbers
+}
+
+void AccountTableModelTest::open_failureLeavesModelClosed_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("no such table") << "SELECT * FROM \"帐户_B99\"";
+    QTest::newRow("not a list statement") << "SELECT * FROM \"帐户_B01\" WHERE ID=1";
+}
+
+void AccountTableModelTest::open_failureLeavesModelClosed()
+{
+    QFETCH(QString, statement);
+    AccountTableModel model(Connection::accountsName());
+    QVERIFY_THROWS_EXCEPTION(AppError, model.open(statement));
+    QVERIFY(!model.isOpen());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+}
+
+void AccountTableModelTest::rows_inStorageOrderNotIndexOrder()
+{
+    // A bare key read may walk this index and come back in indexID order.
+    exec("CREATE TABLE \"帐户_B02\" (indexID INTEGER, name TEXT)");
+    exec("CREATE INDEX ix ON \"帐户_B02\" (indexID)");
+    exec("INSERT INTO \"帐户_B02\" VALUES (3, 'first'), (1, 'second'), (2, 'third')");
+    AccountTableModel model(Connection::accountsName());
+    model.open("SELECT * FROM \"帐户_B02\"");
+    QCOMPARE(model.text(0, "name"), QStringLiteral("first"));
+    QCOMPARE(model.text(1, "name"), QStringLiteral("second"));
+    QCOMPARE(model.text(2, "name"), QStringLiteral("third"));
+}
+
+void AccountTableModelTest::cache_staysBoundedWhileWalkingAllRows()
+{
+    exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") WITH RECURSIVE n(x) AS (SELECT 451 "
+         "UNION ALL SELECT x + 1 FROM n WHERE x < 5000) SELECT x, 'name' || x FROM n");
+    m_model->reload();
+    QCOMPARE(m_model->recordCount(), 5000);
+    for (int row = 0; row < 5000; ++row)
+        m_model->data(cell(row, "户名"));
+    QVERIFY(m_model->cachedPageCount() <= AccountTableModel::CachedPages);
+    QCOMPARE(m_model->text(4999, "户名"), QStringLiteral("name5000"));
+    QCOMPARE(m_model->text(0, "户名"), QStringLiteral("name1"));
+}
+
+void AccountTableModelTest::edit_staysPendingUntilPosted()
+{
+    // Awkward names must survive as identifiers in the UPDATE.
+    QVERIFY(m_model->setData(cell(4, "户名"), "新名"));
+    QVERIFY(m_model->setData(cell(4, " id"), "blank"));
+    QVERIFY(m_model->setData(cell(4, "a\"b"), "quote"));
+    QCOMPARE(m_model->pendingRow(), 4);
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(),
+             QStringLiteral("name5"));
+
+    m_model->post();
+    QVERIFY(!m_model->hasPending());
+    QCOMPARE(stored("SELECT 户名 || '|' || \" id\" || '|' || \"a\"\"b\" FROM \"帐户_B01\" "
+                    "WHERE ID=5")
+                 .toString(),
+             QStringLiteral("新名|blank|quote"));
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
+
+    QVERIFY(m_model->setData(cell(4, "户名"), "dropped"));
+    m_model->cancel();
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
+    m_model->post(); // nothing pending: nothing written
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(), QStringLiteral("新名"));
+
+    // Setting a value to what it already is starts no edit.
+    QVERIFY(m_model->setData(cell(4, "户名"), "新名"));
+    QVERIFY(!m_model->hasPending());
+}
+
+void AccountTableModelTest::edit_anotherRowPostsTheFirst()
+{
+    QVERIFY(m_model->setData(cell(1, "户名"), "one"));
+    QVERIFY(m_model->setData(cell(300, "户名"), "three hundred"));
+    QCOMPARE(m_model->pendingRow(), 300);
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=2").toString(), QStringLiteral("one"));
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=301").toString(),
+             QStringLiteral("name301"));
+}
+
+void AccountTableModelTest::edit_storedByKind_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("storedType");
+    QTest::addColumn<QVariant>("storedValue");
+    QTest::newRow("money as text")
+        << "余额" << QVariant("1234.5") << true << "real" << QVariant(1234.5);
+    QTest::newRow("money as number")
+        << "余额" << QVariant(7.25) << true << "real" << QVariant(7.25);
+    QTest::newRow("money, empty is NULL") << "余额" << QVariant("") << true << "null" << QVariant();
+    QTest::newRow("money, not a number") << "余额" << QVariant("abc") << false << "" << QVariant();
+    QTest::newRow("date-time as ISO text")
+        << "开户日期" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 9))) << true << "text"
+        << QVariant("2024-02-29T08:05:09");
+    QTest::newRow("date-time, not a date")
+        << "开户日期" << QVariant("soon") << false << "" << QVariant();
+    QTest::newRow("yes/no from bool")
+        << "已销户" << QVariant(true) << true << "integer" << QVariant(1);
+    QTest::newRow("yes/no from text")
+        << "已销户" << QVariant("否") << true << "integer" << QVariant(0);
+    QTest::newRow("text as given") << "备注" << QVariant("line\nbreak 'quote'") << true << "text"
+                                   << QVariant("line\nbreak 'quote'");
+}
+
+void AccountTableModelTest::edit_storedByKind()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, input);
+    QFETCH(bool, accepted);
+    QFETCH(QString, storedType);
+    QFETCH(QVariant, storedValue);
+    QCOMPARE(m_model->setData(cell(0, field), input), accepted);
+    if (!accepted) {
+        QVERIFY(!m_model->hasPending());
+        return;
+    }
+    m_model->post();
+    const QString quoted = "\"" + field + "\"";
+    QCOMPARE(stored("SELECT typeof(" + quoted + ") FROM \"帐户_B01\" WHERE ID=1").toString(),
+             storedType);
+    if (!storedValue.isNull())
+        QCOMPARE(stored("SELECT " + quoted + " FROM \"帐户_B01\" WHERE ID=1"), storedValue);
+}
+
+void AccountTableModelTest::post_refusedKeepsTheChange()
+{
+    QVERIFY(m_model->setData(cell(2, "余额"), -5));
+    QVERIFY_THROWS_EXCEPTION(AppError, m_model->post());
+    QVERIFY(m_model->hasPending());
+    QCOMPARE(m_model->value(2, column("余额")).toDouble(), -5.0);
+
+    // Moving on to another row cannot post it either: the edit there is refused.
+    QSignalSpy errors(m_model.get(), &AccountTableModel::errorOccurred);
+    QVERIFY(!m_model->setData(cell(7, "户名"), "x"));
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(m_model->pendingRow(), 2);
+
+    QVERIFY(m_model->setData(cell(2, "余额"), 5));
+    m_model->post();
+    QCOMPARE(stored("SELECT 余额 FROM \"帐户_B01\" WHERE ID=3").toDouble(), 5.0);
+}
+
+void AccountTableModelTest::sort_byColumnFollowsRecordsAndGoesBack()
+{
+    exec("UPDATE \"帐户_B01\" SET \"余额\" = 100 WHERE ID IN (10, 20, 30)");
+    exec("UPDATE \"帐户_B01\" SET \"余额\" = 1000 WHERE ID = 40");
+    QPersistentModelIndex current = cell(39, "户名"); // ID 40
+    QVERIFY(m_model->setData(cell(5, "户名"), "posted by the sort"));
+
+    m_model->sort(column("余额"), Qt::DescendingOrder);
+    QVERIFY(!m_model->hasPending());
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=6").toString(),
+             QStringLiteral("posted by the sort"));
+    QCOMPARE(m_model->keyAt(0), qint64(40)); // 1000 is the largest
+    QCOMPARE(current.row(), 0);
+    QCOMPARE(m_model->text(current.row(), "户名"), QStringLiteral("name40"));
+
+    m_model->sort(column("余额"), Qt::AscendingOrder);
+    // Ties keep storage order.
+    const int first = m_model->rowOfKey(10);
+    QCOMPARE(m_model->rowOfKey(20), first + 1);
+    QCOMPARE(m_model->rowOfKey(30), first + 2);
+
+    m_model->sort(-1);
+    QCOMPARE(m_model->keyAt(0), qint64(1));
+    QCOMPARE(current.row(), 39);
+}
+
+void AccountTableModelTest::reload_keepsColumnsAndPositions()
+{
+    QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QVERIFY(m_model->setData(cell(0, "户名"), "posted first"));
+    exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") VALUES (451, 'new')");
+
+    m_model->reload();
+    QCOMPARE(resets.size(), 0); // a reset would lose the views' column layout
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 450);
+    QCOMPARE(m_model->recordCount(), 451);
+    QCOMPARE(m_model->text(450, "户名"), QStringLiteral("new"));
+    QCOMPARE(m_model->rowOfKey(451), 450);
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=1").toString(),
+             QStringLiteral("posted first"));
+
+    exec("DELETE FROM \"帐户_B01\" WHERE ID IN (2, 3)");
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+    m_model->reload();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(m_model->recordCount(), 449);
+    QCOMPARE(m_model->text(1, "户名"), QStringLiteral("name4"));
+}
+
+void AccountTableModelTest::find_wrapsAndIgnoresCase()
+{
+    exec("UPDATE \"帐户_B01\" SET \"备注\" = 'Pays 50% MORE' WHERE ID IN (3, 300)");
+    const QList<int> columns{column("户名"), column("备注")};
+    QCOMPARE(m_model->find("50% more", columns, 0), 2);
+    QCOMPARE(m_model->find("50% more", columns, 2), 299);
+    QCOMPARE(m_model->find("50% more", columns, 299), 2); // round again
+    QCOMPARE(m_model->find("name450", columns, -1), 449);
+    QCOMPARE(m_model->find("it's", columns, 0), -1);
+    exec("UPDATE \"帐户_B01\" SET \"备注\" = 'axb' WHERE ID = 10");
+    QCOMPARE(m_model->find("a_b", columns, 0), -1); // the text's wildcards are plain characters
+    QCOMPARE(m_model->find("s 5", columns, 0), 2);
+    QCOMPARE(m_model->find("50% more", {column("户名")}, 0), -1);
+}
+
+QTEST_GUILESS_MAIN(AccountTableModelTest)
+#include "tst_accounttablemodel.moc"
