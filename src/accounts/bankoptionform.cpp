@@ -3,7 +3,9 @@
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
+#include "accounts/accountoperations.h"
 #include "accounts/accounttoolbar.h"
+#include "accounts/fieldeditorpanel.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
@@ -65,6 +67,7 @@ void TBankOptionForm::setupAccounts()
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text) { Messages::showError(this, text); });
+    m_operations = new AccountOperations(this);
 }
 
 void TBankOptionForm::setupToolbar()
@@ -117,6 +120,7 @@ void TBankOptionForm::setupEditorPanel()
     m_editorBox->setFixedWidth(282);
     paintWhite(m_editorBox);
     m_body->addWidget(m_editorBox);
+    m_fieldEditors = new FieldEditorPanel(m_editorBox);
 }
 
 void TBankOptionForm::setupPopupMenu()
@@ -162,7 +166,8 @@ void TBankOptionForm::showEvent(QShowEvent *event)
 
 void TBankOptionForm::FormShow()
 {
-    openAccountQuery();
+    if (openAccountQuery())
+        m_fieldEditors->build(m_grid);
 }
 
 bool TBankOptionForm::openAccountQuery()
@@ -210,6 +215,7 @@ void TBankOptionForm::DBGridEh1DblClick()
 
 void TBankOptionForm::postOnRowChange(int current)
 {
+    m_fieldEditors->SaveInputData(); // the panel still shows the row being left
     if (!m_model->hasPending() || m_model->pendingRow() == current)
         return;
     try {
@@ -222,20 +228,29 @@ void TBankOptionForm::postOnRowChange(int current)
     }
 }
 
-void TBankOptionForm::NewButtonClick() {}
+void TBankOptionForm::NewButtonClick()
+{
+    m_operations->newAccount();
+}
 
-void TBankOptionForm::ChangButtonClick() {}
+void TBankOptionForm::ChangButtonClick()
+{
+    m_fieldEditors->setEditMode(true);
+}
 
-void TBankOptionForm::CopyButtonClick() {}
+void TBankOptionForm::CopyButtonClick()
+{
+    m_operations->copyAccount();
+}
 
-void TBankOptionForm::SaveButtonClick() {}
+void TBankOptionForm::SaveButtonClick()
+{
+    m_fieldEditors->setEditMode(false);
+}
 
 void TBankOptionForm::DeleteButtonClick()
 {
-    if (!Messages::askOkCancel(this, QStringLiteral("是否删除所选用户，删除后不恢复！")))
-        return;
-    // The delete itself (the account row with its statement lines and money settings) comes
-    // with the record operations.
+    m_operations->deleteAccount();
 }
 
 void TBankOptionForm::PreviewButtonClick()
@@ -260,6 +275,7 @@ void TBankOptionForm::done(int result)
 bool TBankOptionForm::FormClose()
 {
     m_grid->commitOpenEditor();
+    m_fieldEditors->SaveInputData();
     if (!postOnClose())
         return false;
     saveLayout();

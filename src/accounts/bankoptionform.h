@@ -5,8 +5,10 @@
 
 class AccountColumns;
 class AccountGrid;
+class AccountOperations;
 class AccountTableModel;
 class AccountToolbar;
+class FieldEditorPanel;
 class QGroupBox;
 class QHBoxLayout;
 class QMenu;
@@ -26,6 +28,7 @@ public:
     // The account rows (ADOQuery1), shared by the grid and the field editors.
     AccountTableModel *accountModel() const { return m_model; }
     QGroupBox *editorPanel() const { return m_editorBox; } // GroupBox2
+    FieldEditorPanel *fieldEditors() const { return m_fieldEditors; }
     int currentRow() const;
     void setCurrentRow(int row);
 
@@ -64,11 +67,13 @@ private:
     void saveLayout();
 
     AccountTableModel *m_model = nullptr;
+    AccountOperations *m_operations = nullptr;
     AccountToolbar *m_toolbar = nullptr;
     QHBoxLayout *m_body = nullptr;
     QGroupBox *m_listBox = nullptr;
     AccountGrid *m_grid = nullptr;
     QGroupBox *m_editorBox = nullptr;
+    FieldEditorPanel *m_fieldEditors = nullptr;
     QMenu *m_popup = nullptr;
     std::unique_ptr<AccountColumns> m_columns;
     bool m_shown = false;

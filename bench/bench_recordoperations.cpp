@@ -1,0 +1,335 @@
+// Times new, copy and delete of an account in a large bank (100,000 accounts, 1,000,000
+// statement lines) through the account list window, each until the reopened list is painted
+// with the row concerned current, next to the same statements run with the bare SQLite library.
+#include "accounts/accountgrid.h"
+#include "accounts/accountliststate.h"
+#include "accounts/bankoptionform.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/velmoraapplication.h"
+#include "store/accountrecords.h"
+#include "store/accounttablemodel.h"
+#include "store/connection.h"
+#include "store/connectionstring.h"
+#include "store/paths.h"
+#include "store/statements.h"
+#include "store/tablenames.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+const int Accounts = 100000;
+const int Lines = 1000000;
+const int LinesOfCopied = 1000; // all owned by the last account; the rest spread over the others
+const int Rounds = 7;
+const QString BankCode = QStringLiteral("B99");
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("%s: %s", what, sqlite3_errmsg(db));
+}
+
+void execSql(sqlite3 *db, const QString &sql)
+{
+    check(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), db,
+          qPrintable(sql.left(60)));
+}
+
+void writeBank(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    const QString accounts = TableNames::quote(TableNames::accountTable(BankCode));
+    const QString lines = TableNames::quote(TableNames::statementLineTable(BankCode));
+    execSql(db, "BEGIN");
+    execSql(db, "CREATE TABLE " + accounts +
+                    " (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, OrderID INTEGER, "
+                    "户名 TEXT, 账号 TEXT, 开户行 TEXT, 卡类型 TEXT, 开户日期 DATETIME, "
+                    "余额 CURRENCY, 已销户 BOOLEAN, 备注 TEXT)");
+    execSql(db, "CREATE TABLE " + lines +
+                    " (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, 日期 DATETIME, "
+                    "摘要 TEXT, 金额 CURRENCY, 余额 CURRENCY, 对方户名 TEXT)");
+    execSql(db, "CREATE TABLE T_MoneyConfig (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "F_BankCode TEXT, indexID INTEGER, 月费 CURRENCY DEFAULT 0, 限额 CURRENCY)");
+    execSql(db, QStringLiteral("INSERT INTO %1 (indexID, OrderID, 户名, 账号, 开户行, 卡类型, "
+                               "开户日期, 余额, 已销户, 备注) WITH RECURSIVE n(x) AS (SELECT 1 "
+                               "UNION ALL SELECT x + 1 FROM n WHERE x < %2) SELECT x, x, "
+                               "'客户' || x, printf('62880%014d', x), '第' || (x % 37) || '支行', "
+                               "'借记卡', '2019-05-01T09:30:00', x * 7.5, x % 17 = 0, '' FROM n")
+                    .arg(accounts)
+                    .arg(Accounts));
+    execSql(db, QStringLiteral("INSERT INTO %1 (indexID, 日期, 摘要, 金额, 余额, 对方户名) WITH "
+                               "RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE "
+                               "x < %2 - 1) SELECT CASE WHEN x < %3 THEN %4 ELSE x % (%4 - 1) + 1 "
+                               "END, '2020-03-01T10:00:00', '摘要' || x, x * 0.01, x * 0.5, "
+                               "'对方' || (x % 1000) FROM n")
+                    .arg(lines)
+                    .arg(Lines)
+                    .arg(LinesOfCopied)
+                    .arg(Accounts));
+    // Another bank with the same numbers, so that the bank code has to pick the rows.
+    execSql(db, QStringLiteral("INSERT INTO T_MoneyConfig (F_BankCode, indexID, 月费, 限额) "
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                               "WHERE x < %1) SELECT b, x, 1.5, 5000 FROM n, (SELECT '%2' AS b "
+                               "UNION ALL SELECT 'B98')")
+                    .arg(Accounts)
+                    .arg(BankCode));
+    execSql(db, "CREATE INDEX ix_lines ON " + lines + " (indexID)");
+    execSql(db, "CREATE INDEX ix_money ON T_MoneyConfig (F_BankCode, indexID)");
+    execSql(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// The statements' texts and values as the program has them; returns the last row's first
+// column (or the last insert's rowid) so that each step can feed the next.
+qint64 runBare(sqlite3 *db, const SqlStatement &statement)
+{
+    sqlite3_stmt *prepared = nullptr;
+    check(sqlite3_prepare_v2(db, statement.text.toUtf8().constData(), -1, &prepared, nullptr), db,
+          "prepare");
+    for (int i = 0; i < statement.values.size(); ++i) {
+        const QVariant &value = statement.values.at(i);
+        if (value.typeId() == QMetaType::QString) {
+            const QByteArray bytes = value.toString().toUtf8();
+            sqlite3_bind_text(prepared, i + 1, bytes.constData(), int(bytes.size()),
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+        }
+    }
+    qint64 result = -1;
+    int rc;
+    while ((rc = sqlite3_step(prepared)) == SQLITE_ROW)
+        result = sqlite3_column_int64(prepared, 0);
+    check(rc, db, "step");
+    sqlite3_finalize(prepared);
+    return result >= 0 ? result : sqlite3_last_insert_rowid(db);
+}
+
+QStringList columns(sqlite3 *db, const QString &table, const QString &leftOut)
+{
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray sql = Statements::accountColumns(table).text.toUtf8();
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &prepared, nullptr), db, "columns");
+    QStringList names;
+    while (sqlite3_step(prepared) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(prepared, 1)));
+        if (sqlite3_column_int(prepared, 6) == 0 && name.compare(leftOut, Qt::CaseInsensitive))
+            names << name;
+    }
+    sqlite3_finalize(prepared);
+    return names;
+}
+
+// The bare library's share of "the list reopened": the row keys read again.
+void readKeys(sqlite3 *db)
+{
+    runBare(db, Statements::accountKeys(TableNames::accountTable(BankCode)));
+}
+
+struct BareTimes
+{
+    QList<double> create, copy, remove;
+};
+
+BareTimes bareRounds(const QString &path, qint64 oldNumber)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    const QString accounts = TableNames::accountTable(BankCode);
+    const QString lines = TableNames::statementLineTable(BankCode);
+    BareTimes times;
+    QElapsedTimer clock;
+    for (int round = 0; round < Rounds; ++round) {
+        clock.start();
+        execSql(db, "BEGIN");
+        const qint64 rowid = runBare(db, Statements::insertAccount(BankCode));
+        columns(db, accounts, {});
+        const qint64 number = runBare(db, Statements::maxAccountNumber(BankCode)) + 1;
+        runBare(db, Statements::setAccountNumber(BankCode, rowid, number));
+        runBare(db, Statements::insertMoneyConfig(BankCode, number));
+        execSql(db, "COMMIT");
+        readKeys(db);
+        times.create << clock.nsecsElapsed() / 1e6;
+
+        clock.start();
+        execSql(db, "BEGIN");
+        const QStringList fields = columns(db, accounts, QStringLiteral("ID"));
+        const qint64 copyNumber = runBare(db, Statements::maxAccountNumber(BankCode)) + 1;
+        const qint64 copyRowid =
+            runBare(db, Statements::copyAccount(BankCode, fields, QStringLiteral("indexID"),
+                                                copyNumber, oldNumber));
+        runBare(db, Statements::firstStatementLine(BankCode, oldNumber));
+        runBare(db, Statements::copyStatementLines(BankCode, columns(db, lines, "ID"), copyNumber,
+                                                   oldNumber));
+        runBare(db, Statements::firstMoneyConfig(oldNumber));
+        runBare(db, Statements::copyMoneyConfig(BankCode, columns(db, "T_MoneyConfig", "ID"),
+                                                copyNumber, oldNumber));
+        execSql(db, "COMMIT");
+        readKeys(db);
+        times.copy << clock.nsecsElapsed() / 1e6;
+
+        clock.start();
+        execSql(db, "BEGIN");
+        const qint64 deleted = runBare(db, Statements::accountNumber(BankCode, copyRowid));
+        runBare(db, Statements::deleteAccount(BankCode, copyRowid));
+        runBare(db, Statements::deleteMoneyConfig(BankCode, deleted));
+        runBare(db, Statements::deleteStatementLines(BankCode, deleted));
+        execSql(db, "COMMIT");
+        readKeys(db);
+        times.remove << clock.nsecsElapsed() / 1e6;
+        if (deleted != copyNumber)
+            qFatal("bare delete removed the wrong account");
+    }
+    sqlite3_close(db);
+    return times;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+qint64 count(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    const QString path = Paths::exeDir() + QStringLiteral("DATA/myDB.mdb");
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+          "open");
+    const qint64 result = runBare(db, {sql, {}});
+    sqlite3_close(db);
+    return result;
+}
+
+struct StoreTimes
+{
+    QList<double> create, copy, remove;
+};
+
+// The store's transactions alone, without the list reopened.
+StoreTimes storeRounds(qint64 oldNumber)
+{
+    AccountRecords records(Connection::accountsName(), BankCode);
+    StoreTimes times;
+    QElapsedTimer clock;
+    for (int round = 0; round < Rounds; ++round) {
+        clock.start();
+        records.createAccount();
+        times.create << clock.nsecsElapsed() / 1e6;
+        clock.start();
+        const AccountRecords::Added copy = records.copyAccount(oldNumber);
+        times.copy << clock.nsecsElapsed() / 1e6;
+        clock.start();
+        records.deleteAccount(copy.rowid);
+        times.remove << clock.nsecsElapsed() / 1e6;
+    }
+    return times;
+}
+
+void row(const char *what, double ms, double storeMs, double bareMs)
+{
+    std::printf("%-40s %7.1f ms %s %7.1f ms %9.1f ms\n", what, ms, ms < 100 ? "ok  " : "OVER",
+                storeMs, bareMs);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VelmoraApplication app(argc, argv);
+    // Only the delete question may show; anything else means a failure.
+    Messages::setHook([](QMessageBox &box) {
+        if (box.standardButtons() != (QMessageBox::Ok | QMessageBox::Cancel))
+            qFatal("unexpected message: %s %s", qPrintable(box.text()),
+                   qPrintable(box.informativeText()));
+        return QMessageBox::Ok;
+    });
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("DATA"));
+    QDir(dir.path()).mkpath(QStringLiteral("Config"));
+    const QString database = dir.filePath(QStringLiteral("DATA/myDB.mdb"));
+    std::printf("writing %d accounts, %d statement lines ...\n", Accounts, Lines);
+    QElapsedTimer clock;
+    clock.start();
+    writeBank(database);
+    std::printf("written in %.1f s\n", clock.elapsed() / 1000.0);
+    Paths::setBaseDir(dir.path());
+    Connection::configure(
+        Connection::accountsName(),
+        ConnectionString::build(Paths::exeDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
+    AppState::CurrentBankCode = BankCode;
+    AppState::AccountListSql = Statements::accountList(BankCode);
+
+    const QString lines = TableNames::quote(TableNames::statementLineTable(BankCode));
+    const QString linesOfCopied =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines).arg(Accounts);
+    if (count(linesOfCopied) != LinesOfCopied)
+        qFatal("the copied account has the wrong number of lines");
+
+    auto form = std::make_unique<TBankOptionForm>();
+    form->show();
+    AccountGrid *grid = form->grid();
+    grid->viewport()->grab();
+    AccountTableModel *model = form->accountModel();
+    if (model->recordCount() != Accounts)
+        qFatal("the list holds %d rows", model->recordCount());
+
+    QList<double> creates, copies, deletes;
+    const auto timed = [&](auto step) {
+        clock.start();
+        step();
+        grid->viewport()->grab(); // until the reopened list is painted
+        return clock.nsecsElapsed() / 1e6;
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        const int before = model->recordCount();
+        creates << timed([&] { form->NewButtonClick(); });
+        form->SaveButtonClick();
+        if (model->recordCount() != before + 1)
+            qFatal("new added no row");
+
+        AppState::SelectedAccountId = QString::number(Accounts);
+        copies << timed([&] { form->CopyButtonClick(); });
+        const QString copied = AccountListState::LastCopiedAccountId;
+        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
+            qFatal("the copy is not current");
+        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)) !=
+            LinesOfCopied)
+            qFatal("the copy lacks its lines");
+
+        deletes << timed([&] { form->DeleteButtonClick(); });
+        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)))
+            qFatal("the deleted copy left lines");
+        if (model->recordCount() != before + 1)
+            qFatal("delete left %d rows", model->recordCount());
+    }
+    form->close();
+    form.reset();
+    const StoreTimes store = storeRounds(Accounts);
+    Connection::release(Connection::accountsName());
+
+    const BareTimes bare = bareRounds(database, Accounts);
+    std::printf("\n%d accounts, %d statement lines; median of %d rounds, limit 100 ms\n", Accounts,
+                Lines, Rounds);
+    std::printf("%-40s %10s %12s %12s\n", "", "window", "store only", "bare SQLite");
+    row("new account, list reopened", median(creates), median(store.create), median(bare.create));
+    row("copy with 1,000 lines, list reopened", median(copies), median(store.copy),
+        median(bare.copy));
+    row("delete with 1,000 lines, list reopened", median(deletes), median(store.remove),
+        median(bare.remove));
+    std::printf("window: the toolbar command until the reopened list is painted; store only: the\n"
+                "transaction alone; bare: the same statements and transaction through the SQLite\n"
+                "library, then the row keys read again.\n");
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "store/accountrecords.h"
+
+#include "store/apperror.h"
+#include "store/connection.h"
+#include "store/statements.h"
+#include "store/tablenames.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString IdField = QStringLiteral("ID");
+const QString NumberField = QStringLiteral("indexID");
+const QString MoneyTable = QStringLiteral("T_MoneyConfig");
+
+QSqlQuery exec(QSqlDatabase &db, const SqlStatement &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.text))
+        throw AppError(query.lastError().text());
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw AppError(query.lastError().text());
+    return query;
+}
+
+// All of work or none of it: any failure, the commit's included, rolls back and goes on.
+template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
+{
+    if (!db.transaction())
+        throw AppError(db.lastError().text());
+    try {
+        auto result = work();
+        if (!db.commit())
+            throw AppError(db.lastError().text());
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+// The columns an INSERT may name, in table order: generated and hidden ones are left out.
+QStringList insertableColumns(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query = exec(db, Statements::accountColumns(table));
+    QStringList names;
+    while (query.next()) {
+        if (query.value(6).toInt() == 0)
+            names << query.value(1).toString();
+    }
+    if (names.isEmpty())
+        throw AppError(QStringLiteral("找不到表 %1。").arg(table));
+    return names;
+}
+
+bool hasColumn(const QStringList &columns, const QString &name)
+{
+    return columns.contains(name, Qt::CaseInsensitive);
+}
+
+// By whole name, so OLDINDEXID stays when INDEXID goes.
+QStringList without(const QStringList &columns, const QString &name)
+{
+    QStringList kept;
+    for (const QString &column : columns) {
+        if (column.compare(name, Qt::CaseInsensitive) != 0)
+            kept << column;
+    }
+    return kept;
+}
+
+bool wholeNumber(const QVariant &value, qint64 *number)
+{
+    if (value.isNull())
+        return false;
+    bool ok = false;
+    *number = value.toString().trimmed().toLongLong(&ok);
+    return ok;
+}
+
+void checkRange(qint64 number)
+{
+    if (number > AccountRecords::MaxNumber)
+        throw AppError(
+            QStringLiteral("用户编号将超过 %1，无法再编号。").arg(AccountRecords::MaxNumber));
+}
+} // namespace
+
+AccountRecords::AccountRecords(QString connectionName, QString bankCode)
+    : m_connection(std::move(connectionName)), m_bankCode(std::move(bankCode))
+{
+}
+
+AccountRecords::Added AccountRecords::createAccount()
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    return inTransaction(db, [&] {
+        const bool numbered = hasIdColumn(db);
+        Added added;
+        added.rowid = exec(db, Statements::insertAccount(m_bankCode)).lastInsertId().toLongLong();
+        if (numbered) {
+            added.number = nextNumber(db);
+            exec(db, Statements::setAccountNumber(m_bankCode, added.rowid, added.number));
+        } else {
+            added.number = numberOfRow(db, added.rowid);
+        }
+        exec(db, Statements::insertMoneyConfig(m_bankCode, added.number));
+        return added;
+    });
+}
+
+AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    return inTransaction(db, [&] {
+        const QStringList columns = insertableColumns(db, TableNames::accountTable(m_bankCode));
+        const bool numbered = hasColumn(columns, IdField);
+        Added added;
+        SqlStatement copy;
+        if (numbered) {
+            if (!hasColumn(columns, NumberField))
+                throw AppError(QStringLiteral("表 %1 没有 indexID 列。")
+                                   .arg(TableNames::accountTable(m_bankCode)));
+            added.number = nextNumber(db);
+            copy = Statements::copyAccount(m_bankCode, without(columns, IdField), NumberField,
+                                           added.number, oldNumber);
+        } else {
+            copy = Statements::copyAccount(m_bankCode, without(columns, NumberField), {}, 0,
+                                           oldNumber);
+        }
+        const QSqlQuery query = exec(db, copy);
+        // Numbers are meant to be unique; with two rows under one, which one is meant?
+        if (query.numRowsAffected() == 0)
+            throw AppError(QStringLiteral("找不到编号为 %1 的用户。").arg(oldNumber));
+        if (query.numRowsAffected() > 1)
+            throw AppError(
+                QStringLiteral("编号为 %1 的用户不止一个，无法确定复制哪一个。").arg(oldNumber));
+        added.rowid = query.lastInsertId().toLongLong();
+        if (!numbered)
+            added.number = numberOfRow(db, added.rowid);
+        copyLinesAndMoney(db, oldNumber, added.number);
+        return added;
+    });
+}
+
+void AccountRecords::deleteAccount(qint64 rowid)
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    inTransaction(db, [&] {
+        QVariant value;
+        {
+            QSqlQuery query = exec(db, Statements::accountNumber(m_bankCode, rowid));
+            if (!query.next())
+                throw AppError(QStringLiteral("所选用户已不在表中。"));
+            value = query.value(0);
+        }
+        exec(db, Statements::deleteAccount(m_bankCode, rowid));
+        // A row without a number owns no lines and no money settings.
+        qint64 number = 0;
+        if (wholeNumber(value, &number)) {
+            exec(db, Statements::deleteMoneyConfig(m_bankCode, number));
+            exec(db, Statements::deleteStatementLines(m_bankCode, number));
+        }
+        return true;
+    });
+}
+
+bool AccountRecords::hasIdColumn(QSqlDatabase &db) const
+{
+    return hasColumn(insertableColumns(db, TableNames::accountTable(m_bankCode)), IdField);
+}
+
+qint64 AccountRecords::nextNumber(QSqlDatabase &db) const
+{
+    QSqlQuery query = exec(db, Statements::maxAccountNumber(m_bankCode));
+    qint64 largest = 0;
+    if (query.next() && !query.value(0).isNull())
+        largest = query.value(0).toLongLong();
+    checkRange(largest + 1);
+    return largest + 1;
+}
+
+qint64 AccountRecords::numberOfRow(QSqlDatabase &db, qint64 rowid) const
+{
+    QSqlQuery query = exec(db, Statements::accountNumber(m_bankCode, rowid));
+    qint64 number = 0;
+    if (!query.next() || !wholeNumber(query.value(0), &number))
+        throw AppError(QStringLiteral("表 %1 没有给新用户编号（indexID 为空）。")
+                           .arg(TableNames::accountTable(m_bankCode)));
+    checkRange(number);
+    return number;
+}
+
+void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const
+{
+    bool found = false;
+    {
+        QSqlQuery first = exec(db, Statements::firstStatementLine(m_bankCode, oldNumber));
+        found = first.next();
+    }
+    if (found) {
+        const QStringList columns =
+            insertableColumns(db, TableNames::statementLineTable(m_bankCode));
+        exec(db, Statements::copyStatementLines(m_bankCode, without(columns, IdField), newNumber,
+                                                oldNumber));
+    }
+    {
+        QSqlQuery first = exec(db, Statements::firstMoneyConfig(oldNumber));
+        found = first.next();
+    }
+    if (found) {
+        const QStringList columns = insertableColumns(db, MoneyTable);
+        exec(db, Statements::copyMoneyConfig(m_bankCode, without(columns, IdField), newNumber,
+                                             oldNumber));
+    }
+}

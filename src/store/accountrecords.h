@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// New, copy and delete of one bank's accounts. An account is its row in the account table, its
+// statement lines and its money-settings row, tied by indexID; each operation changes all of
+// them in one transaction or none of them. Failures roll back and throw AppError.
+class AccountRecords
+{
+public:
+    // Account numbers are 32-bit: the largest one an operation hands out.
+    static constexpr qint64 MaxNumber = 2147483647;
+
+    struct Added
+    {
+        qint64 rowid = -1;
+        qint64 number = 0;
+    };
+
+    AccountRecords(QString connectionName, QString bankCode);
+
+    // An empty account with its money-settings row. With an ID column the operation numbers
+    // it (largest whole-number indexID + 1), else the table does.
+    Added createAccount();
+    // The account numbered oldNumber under a new number, with its statement lines and this
+    // bank's money settings.
+    Added copyAccount(qint64 oldNumber);
+    // The row with its statement lines and this bank's money settings.
+    void deleteAccount(qint64 rowid);
+
+private:
+    bool hasIdColumn(QSqlDatabase &db) const;
+    qint64 nextNumber(QSqlDatabase &db) const;
+    qint64 numberOfRow(QSqlDatabase &db, qint64 rowid) const;
+    void copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const;
+
+    QString m_connection;
+    QString m_bankCode;
+};

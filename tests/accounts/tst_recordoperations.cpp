@@ -1,0 +1,270 @@
+#include "accounts/accountgrid.h"
+#include "accounts/accountliststate.h"
+#include "accounts/bankoptionform.h"
+#include "accounts/fieldeditorpanel.h"
+#include "fixture.h"
+#include "messagecatcher.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "shell/velmoraapplication.h"
+#include "store/accounttablemodel.h"
+#include "store/connection.h"
+#include "store/statements.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+// B01 numbers its accounts (ID column), 1 to 10; account 3 has three statement lines. B02 shares
+// the numbers 3 and 5 in the money settings. B03 is empty. 户名 refuses '坏'.
+const char Accounts[] =
+    "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "户名 TEXT CHECK (户名 <> '坏'), 备注 TEXT);\n"
+    "INSERT INTO \"帐户_B01\" (indexID, 户名, 备注) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+    "SELECT x + 1 FROM n WHERE x < 10) SELECT x, '户' || x, 'r' || x FROM n;\n"
+    "CREATE TABLE \"帐户明细_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "摘要 TEXT);\n"
+    "INSERT INTO \"帐户明细_B01\" (indexID, 摘要) VALUES (3, 'a'), (3, 'b'), (5, 'c'), "
+    "(3, 'd');\n"
+    "CREATE TABLE \"帐户_B03\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "户名 TEXT, 备注 TEXT);\n"
+    "CREATE TABLE \"帐户明细_B03\" (indexID INTEGER, 摘要 TEXT);\n"
+    "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER, 月费 CURRENCY);\n"
+    "INSERT INTO T_MoneyConfig VALUES ('B01', 3, 12), ('B01', 5, 1), ('B02', 3, 99), "
+    "('B02', 5, 7);\n";
+
+QString stored(const QString &sql)
+{
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    if (!query.exec(sql) || !query.next())
+        return QStringLiteral("<no row>");
+    return query.value(0).toString();
+}
+
+void exec(const QString &sql)
+{
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    QVERIFY2(query.exec(sql), qPrintable(sql));
+}
+
+QString counts()
+{
+    return stored("SELECT (SELECT count(*) FROM \"帐户_B01\") || '/' || "
+                  "(SELECT count(*) FROM \"帐户明细_B01\") || '/' || "
+                  "(SELECT count(*) FROM T_MoneyConfig)");
+}
+
+void click(TBankOptionForm *form, const char *name)
+{
+    form->findChild<QToolButton *>(QLatin1String(name))->click();
+}
+
+QString currentNumber(const TBankOptionForm *form)
+{
+    return form->accountModel()->text(form->currentRow(), "indexID");
+}
+} // namespace
+
+class RecordOperationsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+
+    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    {
+        AppState::CurrentBankCode = code;
+        AppState::AccountListSql = Statements::accountList(code);
+        auto form = std::make_unique<TBankOptionForm>();
+        form->show();
+        return form;
+    }
+
+    // As the user does it: the row chosen in the grid and painted as selected.
+    void select(TBankOptionForm *form, int row)
+    {
+        form->setCurrentRow(row);
+        form->grid()->viewport()->grab();
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void new_postsEditNumbersAndEditsTheNewRow();
+    void new_refusedEditStopsIt();
+    void copy_blankSelectionRefused();
+    void copy_carriesLinesAndMakesTheCopyCurrent();
+    void copy_failureShownAndNothingChanged();
+    void delete_cancelChangesNothing();
+    void delete_removesAccountAndKeepsPosition();
+    void delete_emptyListDoesNothing();
+};
+
+void RecordOperationsTest::init()
+{
+    m_fixture = std::make_unique<Fixture>();
+    m_fixture->writeAccounts(Accounts);
+    QDir(m_fixture->dir()).mkpath("Config");
+    m_fixture->connect();
+    AccountListState::SelectedRowNo = 0;
+    AccountListState::LastCopiedAccountId.clear();
+    AppState::SelectedAccountId.clear();
+    Messages::setApplicationTitle(QStringLiteral("标题"));
+}
+
+void RecordOperationsTest::cleanup()
+{
+    m_fixture.reset();
+}
+
+void RecordOperationsTest::new_postsEditNumbersAndEditsTheNewRow()
+{
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    AccountTableModel *model = form->accountModel();
+    QVERIFY(model->setData(model->index(1, model->fieldIndex("户名")), "改过"));
+
+    click(form.get(), "NewButton");
+    QCOMPARE(catcher.texts(), QStringList());
+    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE indexID=2"), "改过");
+    QCOMPARE(model->recordCount(), 11);
+    QCOMPARE(currentNumber(form.get()), "11");
+    QCOMPARE(model->text(form->currentRow(), "备注"), "");
+    QCOMPARE(stored("SELECT count(*) FROM T_MoneyConfig WHERE F_BankCode='B01' AND indexID=11"),
+             "1");
+    QVERIFY(form->fieldEditors()->isEditing());
+}
+
+void RecordOperationsTest::new_refusedEditStopsIt()
+{
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    AccountTableModel *model = form->accountModel();
+    QVERIFY(model->setData(model->index(1, model->fieldIndex("户名")), "坏"));
+    const QString before = counts();
+    click(form.get(), "NewButton");
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(counts(), before);
+    QVERIFY(!form->fieldEditors()->isEditing());
+}
+
+void RecordOperationsTest::copy_blankSelectionRefused()
+{
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    const QString before = counts();
+    AppState::SelectedAccountId = " \t\r\n";
+    click(form.get(), "CopyButton");
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().caption, "提示");
+    QCOMPARE(catcher.boxes().first().text, "请选择对象用户！");
+    QCOMPARE(catcher.boxes().first().ownerName, "BankOptionForm");
+    QCOMPARE(counts(), before);
+    QVERIFY(AccountListState::LastCopiedAccountId.isEmpty());
+}
+
+void RecordOperationsTest::copy_carriesLinesAndMakesTheCopyCurrent()
+{
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    AccountTableModel *model = form->accountModel();
+    // Newest first: the copy lands at the top, not last in the list.
+    model->sort(model->fieldIndex("indexID"), Qt::DescendingOrder);
+    select(form.get(), model->rowOfKey(3));
+    QCOMPARE(AppState::SelectedAccountId, "3");
+
+    click(form.get(), "CopyButton");
+    QCOMPARE(catcher.texts(), QStringList());
+    QCOMPARE(AccountListState::LastCopiedAccountId, "11");
+    QCOMPARE(model->recordCount(), 11);
+    QCOMPARE(form->currentRow(), 0);
+    QCOMPARE(currentNumber(form.get()), "11");
+    QCOMPARE(model->text(0, "户名"), "户3");
+    QCOMPARE(stored("SELECT group_concat(摘要, '') FROM \"帐户明细_B01\" WHERE indexID=11"), "abd");
+    QCOMPARE(stored("SELECT group_concat(F_BankCode || 月费, ',') FROM T_MoneyConfig "
+                    "WHERE indexID=11"),
+             "B0112");
+}
+
+void RecordOperationsTest::copy_failureShownAndNothingChanged()
+{
+    exec("CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig BEGIN SELECT RAISE(ABORT, 'boom'); END");
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    const QString before = counts();
+    select(form.get(), 2);
+    click(form.get(), "CopyButton");
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY2(catcher.texts().first().contains("boom"), qPrintable(catcher.texts().first()));
+    QCOMPARE(counts(), before);
+    QCOMPARE(form->accountModel()->recordCount(), 10);
+    QVERIFY(AccountListState::LastCopiedAccountId.isEmpty());
+}
+
+void RecordOperationsTest::delete_cancelChangesNothing()
+{
+    MessageCatcher catcher(QMessageBox::Cancel);
+    auto form = openWindow("B01");
+    const QString before = counts();
+    select(form.get(), 4);
+    click(form.get(), "DeleteButton");
+    QCOMPARE(catcher.texts(), QStringList{"是否删除所选用户，删除后不恢复！"});
+    QCOMPARE(counts(), before);
+    QCOMPARE(form->accountModel()->recordCount(), 10);
+}
+
+void RecordOperationsTest::delete_removesAccountAndKeepsPosition()
+{
+    MessageCatcher catcher(QMessageBox::Ok);
+    auto form = openWindow("B01");
+    select(form.get(), 4); // account 5
+    click(form.get(), "DeleteButton");
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().caption, "提示");
+    QCOMPARE(catcher.boxes().first().icon, QMessageBox::Information);
+
+    QCOMPARE(counts(), "9/3/3");
+    QCOMPARE(stored("SELECT count(*) FROM \"帐户明细_B01\" WHERE indexID=5"), "0");
+    QCOMPARE(stored("SELECT group_concat(F_BankCode || indexID, ',') FROM T_MoneyConfig"),
+             "B013,B023,B025");
+    QCOMPARE(form->accountModel()->recordCount(), 9);
+    QCOMPARE(form->currentRow(), 4);
+    QCOMPARE(currentNumber(form.get()), "6");
+    // The editors show the row now in that place.
+    QStringList shown;
+    for (QWidget *editor : form->fieldEditors()->editors()) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            shown << line->text();
+    }
+    QVERIFY2(shown.contains("户6"), qPrintable(shown.join(',')));
+}
+
+void RecordOperationsTest::delete_emptyListDoesNothing()
+{
+    MessageCatcher catcher(QMessageBox::Ok);
+    auto form = openWindow("B03");
+    click(form.get(), "DeleteButton");
+    QCOMPARE(catcher.texts(), QStringList{"是否删除所选用户，删除后不恢复！"});
+    QCOMPARE(form->accountModel()->recordCount(), 0);
+
+    // The list goes on following the table.
+    click(form.get(), "NewButton");
+    QCOMPARE(form->accountModel()->recordCount(), 1);
+    QCOMPARE(currentNumber(form.get()), "1");
+    QCOMPARE(form->currentRow(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    VelmoraApplication app(argc, argv);
+    RecordOperationsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_recordoperations.moc"
