@@ -1,6 +1,7 @@
 #include "store/accountrecords.h"
 
 #include "store/apperror.h"
+#include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
@@ -13,19 +14,6 @@ namespace {
 const QString IdField = QStringLiteral("ID");
 const QString NumberField = QStringLiteral("indexID");
 const QString MoneyTable = QStringLiteral("T_MoneyConfig");
-
-QSqlQuery exec(QSqlDatabase &db, const SqlStatement &statement)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
-        throw AppError(query.lastError().text());
-    for (const QVariant &value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw AppError(query.lastError().text());
-    return query;
-}
 
 // All of work or none of it: any failure, the commit's included, rolls back and goes on.
 template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
@@ -46,7 +34,7 @@ template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
 // The columns an INSERT may name, in table order: generated and hidden ones are left out.
 QStringList insertableColumns(QSqlDatabase &db, const QString &table)
 {
-    QSqlQuery query = exec(db, Statements::accountColumns(table));
+    QSqlQuery query = BoundQuery::run(db, Statements::accountColumns(table));
     QStringList names;
     while (query.next()) {
         if (query.value(6).toInt() == 0)
@@ -101,14 +89,16 @@ AccountRecords::Added AccountRecords::createAccount()
     return inTransaction(db, [&] {
         const bool numbered = hasIdColumn(db);
         Added added;
-        added.rowid = exec(db, Statements::insertAccount(m_bankCode)).lastInsertId().toLongLong();
+        added.rowid =
+            BoundQuery::run(db, Statements::insertAccount(m_bankCode)).lastInsertId().toLongLong();
         if (numbered) {
             added.number = nextNumber(db);
-            exec(db, Statements::setAccountNumber(m_bankCode, added.rowid, added.number));
+            BoundQuery::run(db,
+                            Statements::setAccountNumber(m_bankCode, added.rowid, added.number));
         } else {
             added.number = numberOfRow(db, added.rowid);
         }
-        exec(db, Statements::insertMoneyConfig(m_bankCode, added.number));
+        BoundQuery::run(db, Statements::insertMoneyConfig(m_bankCode, added.number));
         return added;
     });
 }
@@ -132,7 +122,7 @@ AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
             copy = Statements::copyAccount(m_bankCode, without(columns, NumberField), {}, 0,
                                            oldNumber);
         }
-        const QSqlQuery query = exec(db, copy);
+        const QSqlQuery query = BoundQuery::run(db, copy);
         // Numbers are meant to be unique; with two rows under one, which one is meant?
         if (query.numRowsAffected() == 0)
             throw AppError(QStringLiteral("找不到编号为 %1 的用户。").arg(oldNumber));
@@ -153,17 +143,17 @@ void AccountRecords::deleteAccount(qint64 rowid)
     inTransaction(db, [&] {
         QVariant value;
         {
-            QSqlQuery query = exec(db, Statements::accountNumber(m_bankCode, rowid));
+            QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
             if (!query.next())
                 throw AppError(QStringLiteral("所选用户已不在表中。"));
             value = query.value(0);
         }
-        exec(db, Statements::deleteAccount(m_bankCode, rowid));
+        BoundQuery::run(db, Statements::deleteAccount(m_bankCode, rowid));
         // A row without a number owns no lines and no money settings.
         qint64 number = 0;
         if (wholeNumber(value, &number)) {
-            exec(db, Statements::deleteMoneyConfig(m_bankCode, number));
-            exec(db, Statements::deleteStatementLines(m_bankCode, number));
+            BoundQuery::run(db, Statements::deleteMoneyConfig(m_bankCode, number));
+            BoundQuery::run(db, Statements::deleteStatementLines(m_bankCode, number));
         }
         return true;
     });
@@ -176,7 +166,7 @@ bool AccountRecords::hasIdColumn(QSqlDatabase &db) const
 
 qint64 AccountRecords::nextNumber(QSqlDatabase &db) const
 {
-    QSqlQuery query = exec(db, Statements::maxAccountNumber(m_bankCode));
+    QSqlQuery query = BoundQuery::run(db, Statements::maxAccountNumber(m_bankCode));
     qint64 largest = 0;
     if (query.next() && !query.value(0).isNull())
         largest = query.value(0).toLongLong();
@@ -186,7 +176,7 @@ qint64 AccountRecords::nextNumber(QSqlDatabase &db) const
 
 qint64 AccountRecords::numberOfRow(QSqlDatabase &db, qint64 rowid) const
 {
-    QSqlQuery query = exec(db, Statements::accountNumber(m_bankCode, rowid));
+    QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
     qint64 number = 0;
     if (!query.next() || !wholeNumber(query.value(0), &number))
         throw AppError(QStringLiteral("表 %1 没有给新用户编号（indexID 为空）。")
@@ -199,22 +189,23 @@ void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint6
 {
     bool found = false;
     {
-        QSqlQuery first = exec(db, Statements::firstStatementLine(m_bankCode, oldNumber));
+        QSqlQuery first =
+            BoundQuery::run(db, Statements::firstStatementLine(m_bankCode, oldNumber));
         found = first.next();
     }
     if (found) {
         const QStringList columns =
             insertableColumns(db, TableNames::statementLineTable(m_bankCode));
-        exec(db, Statements::copyStatementLines(m_bankCode, without(columns, IdField), newNumber,
-                                                oldNumber));
+        BoundQuery::run(db, Statements::copyStatementLines(m_bankCode, without(columns, IdField),
+                                                           newNumber, oldNumber));
     }
     {
-        QSqlQuery first = exec(db, Statements::firstMoneyConfig(oldNumber));
+        QSqlQuery first = BoundQuery::run(db, Statements::firstMoneyConfig(oldNumber));
         found = first.next();
     }
     if (found) {
         const QStringList columns = insertableColumns(db, MoneyTable);
-        exec(db, Statements::copyMoneyConfig(m_bankCode, without(columns, IdField), newNumber,
-                                             oldNumber));
+        BoundQuery::run(db, Statements::copyMoneyConfig(m_bankCode, without(columns, IdField),
+                                                        newNumber, oldNumber));
     }
 }

@@ -1,6 +1,7 @@
 #include "store/accounttablemodel.h"
 
 #include "store/apperror.h"
+#include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/statements.h"
 
@@ -13,19 +14,6 @@
 #include <QSqlRecord>
 
 namespace {
-QSqlQuery run(const QString &connection, const SqlStatement &statement)
-{
-    QSqlQuery query(Connection::open(connection));
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
-        throw AppError(query.lastError().text());
-    for (const QVariant &value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw AppError(query.lastError().text());
-    return query;
-}
-
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -127,8 +115,9 @@ void AccountTableModel::reload()
 QList<AccountTableModel::Field> AccountTableModel::readFields(const QString &table) const
 {
     // The list statement itself, for its error when the table cannot be read.
-    const int count = run(m_connection, Statements::accountFields(table)).record().count();
-    QSqlQuery columns = run(m_connection, Statements::accountColumns(table));
+    const int count =
+        BoundQuery::run(m_connection, Statements::accountFields(table)).record().count();
+    QSqlQuery columns = BoundQuery::run(m_connection, Statements::accountColumns(table));
     QList<Field> fields;
     while (columns.next()) {
         // Hidden columns of virtual tables are not part of SELECT *; generated ones are.
@@ -144,7 +133,7 @@ QList<AccountTableModel::Field> AccountTableModel::readFields(const QString &tab
 QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) const
 {
     const QString orderField = sortColumn >= 0 ? fieldName(sortColumn) : QString();
-    QSqlQuery query = run(
+    QSqlQuery query = BoundQuery::run(
         m_connection, Statements::accountKeys(m_table, orderField, order == Qt::DescendingOrder));
     QList<qint64> keys;
     while (query.next())
@@ -231,7 +220,7 @@ void AccountTableModel::loadPage(int page) const
     const QList<qint64> keys = m_keys.mid(first, PageSize);
     Page rows(keys.size());
     try {
-        QSqlQuery query = run(m_connection, Statements::accountRows(m_table, keys));
+        QSqlQuery query = BoundQuery::run(m_connection, Statements::accountRows(m_table, keys));
         QHash<qint64, int> offsets;
         offsets.reserve(keys.size());
         for (int i = 0; i < keys.size(); ++i)
@@ -275,7 +264,8 @@ void AccountTableModel::post()
         fields << fieldName(column);
         values << m_pending.value(column);
     }
-    run(m_connection, Statements::updateAccountRow(m_table, fields, values, keyAt(m_pendingRow)));
+    BoundQuery::run(m_connection,
+                    Statements::updateAccountRow(m_table, fields, values, keyAt(m_pendingRow)));
 
     // Keep the cached row in step without reading it back.
     const auto page = m_pages.find(m_pendingRow / PageSize);
@@ -309,7 +299,8 @@ int AccountTableModel::find(const QString &text, const QList<int> &columns, int 
         if (column >= 0 && column < m_fields.size())
             fields << fieldName(column);
     }
-    QSqlQuery query = run(m_connection, Statements::findAccountRows(m_table, fields, text));
+    QSqlQuery query =
+        BoundQuery::run(m_connection, Statements::findAccountRows(m_table, fields, text));
     QSet<qint64> matches;
     while (query.next())
         matches.insert(query.value(0).toLongLong());

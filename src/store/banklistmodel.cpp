@@ -1,6 +1,7 @@
 #include "store/banklistmodel.h"
 
 #include "store/apperror.h"
+#include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/singletableselect.h"
 #include "store/statements.h"
@@ -19,14 +20,7 @@ struct Rows
 
 Rows read(const QString &connection, const SqlStatement &statement)
 {
-    QSqlQuery query(Connection::open(connection));
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
-        throw AppError(query.lastError().text());
-    for (const QVariant &value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw AppError(query.lastError().text());
+    QSqlQuery query = BoundQuery::run(connection, statement);
     Rows result;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)

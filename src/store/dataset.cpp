@@ -1,33 +1,19 @@
 #include "store/dataset.h"
 
 #include "store/apperror.h"
+#include "store/boundquery.h"
 #include "store/connection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-QSqlQuery run(const QString &connection, const SqlStatement &statement)
-{
-    QSqlQuery query(Connection::open(connection));
-    query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
-        throw AppError(query.lastError().text());
-    for (const QVariant &value : statement.values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw AppError(query.lastError().text());
-    return query;
-}
-} // namespace
-
 DataSet::DataSet(QString connectionName) : m_connection(std::move(connectionName)) {}
 
 void DataSet::open(const SqlStatement &statement)
 {
     close();
-    QSqlQuery query = run(m_connection, statement);
+    QSqlQuery query = BoundQuery::run(m_connection, statement);
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         m_fields << record.fieldName(i);
@@ -51,7 +37,7 @@ void DataSet::open(const QString &text)
 void DataSet::execute(const SqlStatement &statement)
 {
     close();
-    const QSqlQuery query = run(m_connection, statement);
+    const QSqlQuery query = BoundQuery::run(m_connection, statement);
     m_lastInsertId = query.lastInsertId();
 }
 

@@ -1,0 +1,24 @@
+#include "store/boundquery.h"
+
+#include "store/apperror.h"
+#include "store/connection.h"
+
+#include <QSqlError>
+
+QSqlQuery BoundQuery::run(const QSqlDatabase &db, const SqlStatement &statement)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.text))
+        throw AppError(query.lastError().text());
+    for (const QVariant &value : statement.values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw AppError(query.lastError().text());
+    return query;
+}
+
+QSqlQuery BoundQuery::run(const QString &connectionName, const SqlStatement &statement)
+{
+    return run(Connection::open(connectionName), statement);
+}

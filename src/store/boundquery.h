@@ -1,0 +1,15 @@
+#pragma once
+
+#include "store/sqlstatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+// Runs a statement with its values bound. Throws AppError with the driver's text on failure.
+class BoundQuery
+{
+public:
+    static QSqlQuery run(const QSqlDatabase &db, const SqlStatement &statement);
+    // Opens the named connection first when needed.
+    static QSqlQuery run(const QString &connectionName, const SqlStatement &statement);
+};
