@@ -247,7 +247,16 @@ void IniFile::save()
     // Never replace a file we could not read with what little we know of it.
     if (!m_readError.isEmpty())
         throw AppError(QStringLiteral("无法读取配置文件“%1”：%2").arg(m_path, m_readError));
-    const QByteArray bytes = IniTextCodec::encode(text(), m_encoding);
+    const QString content = text();
+    QByteArray bytes = IniTextCodec::encode(content, m_encoding);
+    // Without a BOM the encoding is guessed when the file is read. GB18030 text can happen to be
+    // valid UTF-8 once the bytes that were not are gone, and would then read as other characters:
+    // such a file becomes UTF-16 with a BOM, which Windows reads too.
+    const IniTextCodec::Encoding guessed = IniTextCodec::detect(bytes);
+    if (guessed != m_encoding && IniTextCodec::decode(bytes, guessed) != content) {
+        m_encoding = IniTextCodec::newFileEncoding;
+        bytes = IniTextCodec::encode(content, m_encoding);
+    }
     if (m_exists && bytes == m_bytes) {
         m_changed = false;
         return;
