@@ -29,6 +29,20 @@ QString ConnectionString::build(const QString &exeDir, const QString &relativeNa
     return providerPrefix() + exeDir + relativeName + QLatin1String(Options) + password;
 }
 
+namespace {
+// The executable's folder may hold ';': the file name runs to the options we put after it.
+qsizetype endOfValue(const QString &connectionString, const QString &key, qsizetype eq)
+{
+    if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) {
+        const qsizetype options = connectionString.indexOf(QLatin1String(";Persist Security Info="),
+                                                           eq + 1, Qt::CaseInsensitive);
+        if (options >= 0)
+            return options;
+    }
+    return connectionString.indexOf(QLatin1Char(';'), eq + 1);
+}
+} // namespace
+
 QString ConnectionString::part(const QString &connectionString, const QString &name)
 {
     // The password is the last part and may itself hold ';' or '=': it runs to the end.
@@ -40,8 +54,7 @@ QString ConnectionString::part(const QString &connectionString, const QString &n
             break;
         const QString key = connectionString.mid(pos, eq - pos).trimmed();
         const bool runsToEnd = key.compare(passwordKey, Qt::CaseInsensitive) == 0;
-        qsizetype end = runsToEnd ? connectionString.size()
-                                  : connectionString.indexOf(QLatin1Char(';'), eq + 1);
+        qsizetype end = runsToEnd ? connectionString.size() : endOfValue(connectionString, key, eq);
         if (end < 0)
             end = connectionString.size();
         if (key.compare(name, Qt::CaseInsensitive) == 0)

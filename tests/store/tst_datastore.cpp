@@ -66,6 +66,10 @@ void DataStoreTest::connectionString_readsPartsBack()
     QCOMPARE(ConnectionString::dataSource(s), QStringLiteral("/opt/v/DATA\\mydb.MDB"));
     QCOMPARE(ConnectionString::password(s), QStringLiteral("p;w=d"));
     QCOMPARE(ConnectionString::part("a=1;b=2", "B"), QStringLiteral("2"));
+    // A folder name with ';' and '=' in it stays whole.
+    const QString odd = ConnectionString::build("/opt/a;b=c/", "DATA\\mydb.MDB", "pw");
+    QCOMPARE(ConnectionString::dataSource(odd), QStringLiteral("/opt/a;b=c/DATA\\mydb.MDB"));
+    QCOMPARE(ConnectionString::password(odd), QStringLiteral("pw"));
     QCOMPARE(ConnectionString::part("garbage", "Data Source"), QString());
 }
 
