@@ -2,6 +2,7 @@
 
 #include "accounts/accountgrid.h"
 #include "accounts/accountrowdelegate.h"
+#include "accounts/celltext.h"
 #include "store/accounttablemodel.h"
 #include "store/cellfile.h"
 
@@ -95,8 +96,10 @@ int AccountColumns::defaultWidth(int column) const
         const int rows = qMin(model->rowCount(), SampleRows);
         for (int row = 0; row < rows; ++row) {
             const QString text = m_grid->rowDelegate()->cellText(model->index(row, column));
-            width = qMax(width,
-                         cellMetrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0)) + 12);
+            const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+            width =
+                qMax(width,
+                     cellMetrics.horizontalAdvance(firstLine.left(CellText::MaxShownLength)) + 12);
         }
     }
     return qBound(MinWidth, width, MaxWidth);

@@ -70,6 +70,8 @@ void AccountRowDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     if (kind != FieldKind::Other || CellText::isNumber(value))
         option->text = CellText::format(kind, value);
+    if (option->text.size() > CellText::MaxShownLength)
+        option->text.truncate(CellText::MaxShownLength);
 }
 
 QString AccountRowDelegate::cellText(const QModelIndex &index) const
@@ -116,9 +118,9 @@ void AccountRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index
         box->setChecked(value.toBool());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         const bool money = m_model && m_model->fieldKind(index.column()) == FieldKind::Currency;
-        edit->setText(money && CellText::isNumber(value)
-                          ? QLocale::c().toString(value.toDouble(), 'f', 2)
-                          : value.toString());
+        CellText::setLineText(edit, money && CellText::isNumber(value)
+                                        ? QLocale::c().toString(value.toDouble(), 'f', 2)
+                                        : value.toString());
     }
 }
 
@@ -130,6 +132,7 @@ void AccountRowDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
             model->setData(index, edit->dateTime());
     } else if (auto *box = qobject_cast<QCheckBox *>(editor))
         model->setData(index, box->isChecked());
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor);
+             edit && !edit->isReadOnly() && CellText::lineChanged(edit))
         model->setData(index, edit->text());
 }

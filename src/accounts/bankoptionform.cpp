@@ -306,6 +306,10 @@ bool TBankOptionForm::postOnClose()
 
 void TBankOptionForm::saveLayout()
 {
+    // Without the table's columns there is no layout to keep; writing the empty grid's would
+    // wipe the one saved last time, for a failure that may be gone at the next opening.
+    if (!m_columns->isBuilt())
+        return;
     try {
         m_columns->save(Paths::layoutFile(AppState::CurrentBankCode));
     } catch (const AppError &error) {

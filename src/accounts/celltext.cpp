@@ -1,6 +1,7 @@
 #include "accounts/celltext.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QLocale>
 
 QString CellText::format(FieldKind kind, const QVariant &value)
@@ -45,4 +46,21 @@ bool CellText::isNumber(const QVariant &value)
     default:
         return false;
     }
+}
+
+void CellText::setLineText(QLineEdit *edit, const QString &text)
+{
+    const bool tooLong = text.size() > edit->maxLength();
+    edit->setReadOnly(tooLong);
+    edit->setToolTip(tooLong
+                         ? QStringLiteral("内容有 %1 个字符，超出编辑框能容纳的长度，只能查看。")
+                               .arg(text.size())
+                         : QString());
+    edit->setText(text);
+    edit->setProperty("shownText", edit->text());
+}
+
+bool CellText::lineChanged(const QLineEdit *edit)
+{
+    return edit->text() != edit->property("shownText").toString();
 }

@@ -1,5 +1,6 @@
 #include "accounts/fieldeditordelegate.h"
 
+#include "accounts/celltext.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "store/accounttablemodel.h"
 
@@ -63,7 +64,7 @@ void FieldEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
         memo->setPlainText(value.toString());
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setText(isCurrency(index) ? currencyText(value) : value.toString());
+        CellText::setLineText(line, isCurrency(index) ? currencyText(value) : value.toString());
     editor->setProperty(LoadedValue, shownValue(editor));
 }
 

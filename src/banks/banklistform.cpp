@@ -7,6 +7,7 @@
 #include "shell/fonts.h"
 #include "shell/mainformaccess.h"
 #include "shell/messages.h"
+#include "shell/velmoraapplication.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
@@ -109,7 +110,8 @@ void TBankListForm::setupTopPanel()
             11);
     QToolButton *here = speedButton(panel, QStringLiteral("LastBankButton"), QStringLiteral("这里"),
                                     {306, 30, 49, 22});
-    connect(here, &QToolButton::clicked, this, [this] { LastBankButtonClick(); });
+    connect(here, &QToolButton::clicked, this,
+            [this] { VelmoraApplication::guard([this] { LastBankButtonClick(); }); });
 
     m_lastBankEdit = new QLineEdit(panel);
     m_lastBankEdit->setObjectName(QStringLiteral("LaskBankEdit"));
@@ -167,8 +169,10 @@ void TBankListForm::setupBottomPanel()
         speedButton(panel, QStringLiteral("OKButton"), QStringLiteral("确定"), {229, 6, 66, 29});
     QToolButton *cancel = speedButton(panel, QStringLiteral("CancelButton"), QStringLiteral("取消"),
                                       {300, 6, 63, 29});
-    connect(ok, &QToolButton::clicked, this, [this] { OKButtonClick(); });
-    connect(cancel, &QToolButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(ok, &QToolButton::clicked, this,
+            [this] { VelmoraApplication::guard([this] { OKButtonClick(); }); });
+    connect(cancel, &QToolButton::clicked, this,
+            [this] { VelmoraApplication::guard([this] { CancelButtonClick(); }); });
     makeRed(label(panel, QStringLiteral("Label3"), QStringLiteral("定义项目名称："), {8, 16}), 12);
 
     m_nameEdit = new QLineEdit(panel);
@@ -363,7 +367,7 @@ bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        DBGridEh1DblClick();
+        VelmoraApplication::guard([this] { DBGridEh1DblClick(); });
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -59,19 +59,6 @@ QString trimBlanksAndControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-// Errors are handed to the application's handler here rather than thrown through Qt's signal
-// code, which is not written to be unwound.
-template <typename Handler> void runHandler(Handler handler)
-{
-    try {
-        handler();
-    } catch (const AppError &error) {
-        VelmoraApplication::showUncaught(error.text());
-    } catch (const std::exception &error) {
-        VelmoraApplication::showUncaught(QString::fromLocal8Bit(error.what()));
-    }
-}
-
 QWidget *whitePanel(const QString &name, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
@@ -127,7 +114,7 @@ void TMainForm::setupBanner()
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
                                         1079, 69, Artwork::Picture::Exit, true);
     connect(exit, &QToolButton::clicked, this,
-            [this] { runHandler([this] { SpeedButton3Click(); }); });
+            [this] { VelmoraApplication::guard([this] { SpeedButton3Click(); }); });
 }
 
 QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
@@ -167,18 +154,18 @@ void TMainForm::setupCommandColumn()
     palette.setColor(QPalette::ButtonText, Qt::red);
     m_lastUseButton->setPalette(palette);
     connect(m_lastUseButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { LastUseButtonClick(); }); });
+            [this] { VelmoraApplication::guard([this] { LastUseButtonClick(); }); });
 
     QToolButton *privateButton =
         addCommand(column, QStringLiteral("PrivateButton"), QStringLiteral("对私账户"), 70,
                    Artwork::Picture::PrivateAccounts);
     connect(privateButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { PrivateButtonClick(); }); });
+            [this] { VelmoraApplication::guard([this] { PrivateButtonClick(); }); });
     QToolButton *publicButton =
         addCommand(column, QStringLiteral("PublicButton"), QStringLiteral("对公账户"), 135,
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { PublicButtonClick(); }); });
+            [this] { VelmoraApplication::guard([this] { PublicButtonClick(); }); });
     addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
                Artwork::Picture::Import);
     addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"), 265,
@@ -233,7 +220,7 @@ void TMainForm::setupCatalogue()
                 if (selected.isEmpty())
                     return;
                 QListWidgetItem *item = m_listView->item(selected.indexes().first().row());
-                runHandler([this, item] { ListView1SelectItem(item, true); });
+                VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
             });
 }
 
@@ -260,7 +247,8 @@ void TMainForm::setupTimers()
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
+    connect(m_timer, &QTimer::timeout, this,
+            [this] { VelmoraApplication::guard([this] { Timer1Timer(); }); });
     m_timer->start();
 
     // A drag or a maximise sends a burst of resizes; the catalogue is read once at its end.
@@ -268,7 +256,7 @@ void TMainForm::setupTimers()
     m_resizeReload->setSingleShot(true);
     m_resizeReload->setInterval(ResizeSettleMs);
     connect(m_resizeReload, &QTimer::timeout, this,
-            [this] { runHandler([this] { PrivateButtonClick(); }); });
+            [this] { VelmoraApplication::guard([this] { PrivateButtonClick(); }); });
 }
 
 void TMainForm::FormCreate()
@@ -278,6 +266,11 @@ void TMainForm::FormCreate()
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } else if (const QString problem = Connection::formatProblem(Paths::accountsDatabase());
+               !problem.isEmpty()) {
+        // Said now, not first when an account list fails: an Access file copied over from
+        // Windows is there but of no use until it is converted.
+        ShowWarning(this, problem);
     }
     configureConnections();
     readLastBank();
@@ -311,7 +304,7 @@ void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        runHandler([this] { FormShow(); });
+        VelmoraApplication::guard([this] { FormShow(); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/apperror.h"
+
 #include <QApplication>
+#include <exception>
 
 // The application object. What an event handler lets escape is caught here and shown in an
 // error box; the event loop goes on.
@@ -17,4 +20,17 @@ public:
     // after '.', as every message of the program (ending in '！') does.
     static QString errorBoxText(const QString &text);
     static void showUncaught(const QString &text);
+
+    // Runs an event handler and shows what it throws, so that errors are not unwound through
+    // Qt's own frames (notify() stays the last resort).
+    template <typename Handler> static void guard(Handler handler)
+    {
+        try {
+            handler();
+        } catch (const AppError &error) {
+            showUncaught(error.text());
+        } catch (const std::exception &error) {
+            showUncaught(QString::fromLocal8Bit(error.what()));
+        }
+    }
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QHash<QString, QString> &connectionStrings()
@@ -63,6 +64,20 @@ QSqlDatabase Connection::open(const QString &name)
     if (!db.open())
         throw AppError(QStringLiteral("无法打开数据库文件 %1：%2")
                            .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+    // SQLite reads past the header only with the first statement; a damaged file would then fail
+    // there with a message that does not name it.
+    bool readable = false;
+    QString reason;
+    {
+        QSqlQuery probe(db);
+        readable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        reason = probe.lastError().databaseText();
+    }
+    if (!readable) {
+        db.close();
+        throw AppError(QStringLiteral("数据库文件 %1 已损坏，或不是 SQLite 数据库：%2")
+                           .arg(QDir::toNativeSeparators(path), reason));
+    }
     return db;
 }
 

@@ -14,6 +14,8 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -340,6 +342,12 @@ void BankOptionFormTest::reopen_keepsColumnsAndSkipsCellFile()
 
 void BankOptionFormTest::open_failureShowsWarningAndOneColumn()
 {
+    const QByteArray saved = "[TDBGridEh]\r\nDBGridEh1.户名=0,120,0,1,0,7,0,0,1\r\n";
+    QDir().mkpath(QFileInfo(layoutPath("B09")).absolutePath());
+    QFile file(layoutPath("B09"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(saved);
+    file.close();
     MessageCatcher catcher;
     auto form = openWindow("B09");
     QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
@@ -354,8 +362,9 @@ void BankOptionFormTest::open_failureShowsWarningAndOneColumn()
     QCOMPARE(catcher.texts().last(), QStringLiteral("请选择对象用户！"));
     form->close();
     QVERIFY(!form->isVisible());
-    const IniFile ini(layoutPath("B09"));
-    QCOMPARE(ini.keys("TDBGridEh"), QStringList({"DBGridEh1.", "(Default)"}));
+    // The layout saved last time survives a failed opening.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
 }
 
 void BankOptionFormTest::rows_coloursAndClickedRowCarriedOver()
