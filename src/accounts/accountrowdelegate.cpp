@@ -66,9 +66,9 @@ void AccountRowDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->text.clear();
         return;
     }
-    if (kind == FieldKind::Currency || CellText::isNumber(value))
+    if (kind == FieldKind::Currency || AccountTableModel::isNumericValue(value))
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    if (kind != FieldKind::Other || CellText::isNumber(value))
+    if (kind != FieldKind::Other || AccountTableModel::isNumericValue(value))
         option->text = CellText::format(kind, value);
     if (option->text.size() > CellText::MaxShownLength)
         option->text.truncate(CellText::MaxShownLength);
@@ -118,7 +118,7 @@ void AccountRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index
         box->setChecked(value.toBool());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         const bool money = m_model && m_model->fieldKind(index.column()) == FieldKind::Currency;
-        CellText::setLineText(edit, money && CellText::isNumber(value)
+        CellText::setLineText(edit, money && AccountTableModel::isNumericValue(value)
                                         ? QLocale::c().toString(value.toDouble(), 'f', 2)
                                         : value.toString());
     }

@@ -33,21 +33,6 @@ QString CellText::currency(double value)
     return locale.toString(value, 'f', 2);
 }
 
-bool CellText::isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void CellText::setLineText(QLineEdit *edit, const QString &text)
 {
     const bool tooLong = text.size() > edit->maxLength();

@@ -14,7 +14,6 @@ public:
     static QString format(FieldKind kind, const QVariant &value);
     // "###,###,###0.00": grouped, two decimals, with the locale's separators.
     static QString currency(double value);
-    static bool isNumber(const QVariant &value);
 
     // A cell paints at most this many characters: more than the widest column shows, and laying
     // out a megabyte of text on every repaint would stall the grid.

@@ -14,21 +14,6 @@
 #include <QSqlRecord>
 
 namespace {
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QDateTime parseDateTime(const QString &text)
 {
     QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
@@ -433,7 +418,7 @@ QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool
         return {};
     switch (kind) {
     case FieldKind::Currency: {
-        if (isNumber(value))
+        if (isNumericValue(value))
             return value.toDouble();
         double number = QLocale().toDouble(text, ok);
         if (!*ok)
@@ -461,7 +446,7 @@ QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool
         return *ok ? QVariant(time.toString(Qt::ISODate)) : QVariant();
     }
     case FieldKind::Boolean: {
-        if (value.typeId() == QMetaType::Bool || isNumber(value))
+        if (value.typeId() == QMetaType::Bool || isNumericValue(value))
             return value.toBool() ? 1 : 0;
         static const QStringList yes{QStringLiteral("1"), QStringLiteral("-1"),
                                      QStringLiteral("true"), QStringLiteral("是")};
@@ -498,5 +483,20 @@ QVariant AccountTableModel::toEditValue(FieldKind kind, const QVariant &stored)
         return stored.toBool();
     default:
         return stored;
+    }
+}
+
+bool AccountTableModel::isNumericValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
     }
 }

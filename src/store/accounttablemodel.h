@@ -37,6 +37,9 @@ public:
     bool isOpen() const { return !m_table.isEmpty(); }
     QString table() const { return m_table; }
 
+    // Whether a raw value is held as a number (the driver gives money kept whole as an integer).
+    static bool isNumericValue(const QVariant &value);
+
     // The table a list statement reads; empty when the statement is not of that shape.
     static QString tableOfListStatement(const QString &statement);
 
