@@ -2,6 +2,7 @@
 #include "accounts/accountliststate.h"
 #include "accounts/accountrowdelegate.h"
 #include "accounts/bankoptionform.h"
+#include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -55,18 +56,6 @@ QVariant stored(const QString &sql)
     return query.value(0);
 }
 
-QStringList shownTitles(const AccountGrid *grid)
-{
-    QStringList titles;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical))
-            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
-    }
-    return titles;
-}
-
 int columnOf(const AccountGrid *grid, const QString &field)
 {
     return grid->accountModel()->fieldIndex(field);
@@ -117,16 +106,7 @@ private:
 
     std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
     {
-        AppState::CurrentBankCode = code;
-        AppState::CurrentBankName = QStringLiteral("银行") + code;
-        AppState::AccountListSql = Statements::accountList(code);
-        auto form = std::make_unique<TBankOptionForm>();
-        form->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("account list window not active");
-        return form;
+        return AccountWindow::open(code);
     }
 
     QString layoutPath(const QString &code) const
@@ -247,7 +227,7 @@ void BankOptionFormTest::columns_keysAndCellFileHidden()
     auto form = openWindow("B01");
     QVERIFY(catcher.boxes().isEmpty());
     QCOMPARE(form->grid()->model()->columnCount(), 13); // every field has its column
-    QCOMPARE(shownTitles(form->grid()), shown);
+    QCOMPARE(AccountWindow::shownTitles(form->grid()), shown);
 }
 
 void BankOptionFormTest::cells_currencyWithLocaleSeparators_data()
@@ -282,7 +262,7 @@ void BankOptionFormTest::layout_roundTripPerBank()
         auto form = openWindow("B01");
         QHeaderView *header = form->grid()->horizontalHeader();
         const int moved = columnOf(form->grid(), "ıd"); // the third shown column
-        QCOMPARE(shownTitles(form->grid()).at(2), QStringLiteral("ıd"));
+        QCOMPARE(AccountWindow::shownTitles(form->grid()).at(2), QStringLiteral("ıd"));
         header->moveSection(header->visualIndex(moved), 0);
         header->resizeSection(moved, 222);
         button(form.get(), "ExitButton")->click();
@@ -301,19 +281,19 @@ void BankOptionFormTest::layout_roundTripPerBank()
 
     {
         auto form = openWindow("B01");
-        QCOMPARE(shownTitles(form->grid()).first(), QStringLiteral("ıd"));
+        QCOMPARE(AccountWindow::shownTitles(form->grid()).first(), QStringLiteral("ıd"));
         QCOMPARE(form->grid()->horizontalHeader()->sectionSize(columnOf(form->grid(), "ıd")), 222);
         form->close();
     }
     {
         auto other = openWindow("B02");
-        QCOMPARE(shownTitles(other->grid()), QStringList({"名称", "地址", "电话"}));
+        QCOMPARE(AccountWindow::shownTitles(other->grid()), QStringList({"名称", "地址", "电话"}));
         other->close();
     }
     m_fixture->writeFile("Config/B01Cell.ini", "[用户单元格]\r\n户名=\r\n");
     auto form = openWindow("B01");
-    QVERIFY(!shownTitles(form->grid()).contains("户名"));
-    QCOMPARE(shownTitles(form->grid()).first(), QStringLiteral("ıd"));
+    QVERIFY(!AccountWindow::shownTitles(form->grid()).contains("户名"));
+    QCOMPARE(AccountWindow::shownTitles(form->grid()).first(), QStringLiteral("ıd"));
 }
 
 void BankOptionFormTest::reopen_keepsColumnsAndSkipsCellFile()
@@ -325,14 +305,14 @@ void BankOptionFormTest::reopen_keepsColumnsAndSkipsCellFile()
     const int money = columnOf(grid, "余额");
     header->moveSection(header->visualIndex(money), 0);
     header->resizeSection(money, 150);
-    const QStringList before = shownTitles(grid);
+    const QStringList before = AccountWindow::shownTitles(grid);
     grid->setCurrentRow(3);
 
     m_fixture->writeFile("Config/B01Cell.ini", "[用户单元格]\r\n户名=\r\n");
     QSqlQuery(Connection::open(Connection::accountsName()))
         .exec("INSERT INTO \"帐户_B01\" (INDEXID, 户名) VALUES (17, '新')");
     QVERIFY(form->openAccountQuery());
-    QCOMPARE(shownTitles(grid), before);
+    QCOMPARE(AccountWindow::shownTitles(grid), before);
     QCOMPARE(header->sectionSize(money), 150);
     QCOMPARE(grid->model()->rowCount(), 7);
     QCOMPARE(grid->currentRow(), 3);

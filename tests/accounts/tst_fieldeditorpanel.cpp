@@ -3,6 +3,7 @@
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
+#include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -120,15 +121,7 @@ private:
 
     std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
     {
-        AppState::CurrentBankCode = code;
-        AppState::CurrentBankName = QStringLiteral("银行") + code;
-        AppState::AccountListSql = Statements::accountList(code);
-        auto form = std::make_unique<TBankOptionForm>();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("account list window not active");
-        return form;
+        return AccountWindow::open(code);
     }
 
     // Types into a line edit as the user would, replacing its text.

@@ -5,6 +5,7 @@
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
 #include "accounts/fieldeditorpanel.h"
+#include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -117,18 +118,6 @@ QByteArray readFile(const QString &path)
 QToolButton *button(QWidget *window, const char *name)
 {
     return window->findChild<QToolButton *>(QLatin1String(name));
-}
-
-QStringList shownTitles(const QTableView *grid)
-{
-    QStringList titles;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical))
-            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
-    }
-    return titles;
 }
 
 // Answers the modal windows in the order a case expects them. An action runs from the event
@@ -457,7 +446,7 @@ void HostileDataTest::accounts_copyKeepsOldIndexIdColumn()
     program.start();
     QStringList titles;
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
-        titles = shownTitles(window->grid());
+        titles = AccountWindow::shownTitles(window->grid());
         select(window, 1);
         button(window, "CopyButton")->click();
         window->close();
@@ -484,7 +473,7 @@ void HostileDataTest::accounts_columnNamesWithQuotesAndBlanks()
     program.start();
     QStringList titles;
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
-        titles = shownTitles(window->grid());
+        titles = AccountWindow::shownTitles(window->grid());
         select(window, 0);
         button(window, "ChangButton")->click();
         for (const QString &field : odd) {
@@ -529,7 +518,7 @@ void HostileDataTest::accounts_twoHundredColumns()
     int shown = 0;
     int editors = 0;
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
-        shown = int(shownTitles(window->grid()).size());
+        shown = int(AccountWindow::shownTitles(window->grid()).size());
         editors = int(window->fieldEditors()->editors().size());
         QHeaderView *titles = window->grid()->horizontalHeader();
         const int c150 = window->accountModel()->fieldIndex("c150");
@@ -546,7 +535,7 @@ void HostileDataTest::accounts_twoHundredColumns()
     QStringList reopened;
     int width = 0;
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
-        reopened = shownTitles(window->grid()).mid(0, 3);
+        reopened = AccountWindow::shownTitles(window->grid()).mid(0, 3);
         width = window->grid()->horizontalHeader()->sectionSize(
             window->accountModel()->fieldIndex("c150"));
         window->close();
@@ -837,7 +826,7 @@ void HostileDataTest::cellFile_utf16CutShort()
 
     QStringList titles;
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
-        titles = shownTitles(window->grid());
+        titles = AccountWindow::shownTitles(window->grid());
         window->close();
     }));
     QCOMPARE(titles, shown);

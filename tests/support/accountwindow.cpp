@@ -1,0 +1,36 @@
+#include "accountwindow.h"
+
+#include "accounts/bankoptionform.h"
+#include "shell/appstate.h"
+#include "store/statements.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+std::unique_ptr<TBankOptionForm> AccountWindow::open(const QString &bankCode)
+{
+    AppState::CurrentBankCode = bankCode;
+    AppState::CurrentBankName = QStringLiteral("银行") + bankCode;
+    AppState::AccountListSql = Statements::accountList(bankCode);
+    auto form = std::make_unique<TBankOptionForm>();
+    form->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("account list window not active");
+    return form;
+}
+
+QStringList AccountWindow::shownTitles(const QTableView *grid)
+{
+    QStringList titles;
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    return titles;
+}
