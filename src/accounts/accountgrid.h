@@ -61,6 +61,7 @@ private:
     void setupLook();
     void setupHeaders();
     void sortByTitle(int column);
+    bool completeKeys();
     QList<int> shownColumns() const; // logical indexes in the order on screen
 
     AccountTableModel *m_accounts = nullptr;

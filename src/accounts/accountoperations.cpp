@@ -24,9 +24,8 @@ void AccountOperations::newAccount()
         Messages::showError(m_form, error.text());
         return;
     }
-    if (!m_form->openAccountQuery())
+    if (!showRow(added.rowid))
         return;
-    showRow(added.rowid);
     m_form->ChangButtonClick();
 }
 
@@ -54,8 +53,7 @@ void AccountOperations::copyAccount()
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
-    if (m_form->openAccountQuery())
-        showRow(added.rowid);
+    showRow(added.rowid);
 }
 
 void AccountOperations::deleteAccount()
@@ -64,17 +62,19 @@ void AccountOperations::deleteAccount()
         return;
     if (!postPending())
         return;
-    const AccountTableModel *model = m_form->accountModel();
+    AccountTableModel *model = m_form->accountModel();
     const int row = m_form->currentRow();
     if (model->recordCount() == 0 || row < 0)
         return;
+    const qint64 key = model->keyAt(row);
     try {
-        records().deleteAccount(model->keyAt(row));
+        records().deleteAccount(key);
+        model->removeKeys({key});
     } catch (const AppError &error) {
         Messages::showError(m_form, error.text());
         return;
     }
-    if (m_form->openAccountQuery() && model->recordCount() > 0)
+    if (model->recordCount() > 0)
         m_form->setCurrentRow(qMin(row, model->recordCount() - 1));
 }
 
@@ -96,9 +96,16 @@ bool AccountOperations::postPending()
     return true;
 }
 
-void AccountOperations::showRow(qint64 rowid)
+// The added row joins the list by its key; the others stay as they are.
+bool AccountOperations::showRow(qint64 rowid)
 {
-    const int row = m_form->accountModel()->rowOfKey(rowid);
-    if (row >= 0)
-        m_form->setCurrentRow(row);
+    try {
+        const int row = m_form->accountModel()->insertKey(rowid);
+        if (row >= 0)
+            m_form->setCurrentRow(row);
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
+    return true;
 }

@@ -22,7 +22,7 @@ public:
 private:
     AccountRecords records() const;
     bool postPending();
-    void showRow(qint64 rowid);
+    bool showRow(qint64 rowid);
 
     TBankOptionForm *m_form;
 };
