@@ -15,6 +15,7 @@
 #include "store/statements.h"
 #include "store/tablenames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -274,6 +275,9 @@ int main(int argc, char *argv[])
     AccountGrid *grid = form->grid();
     grid->viewport()->grab();
     AccountTableModel *model = form->accountModel();
+    // The rest of the keys come from the event loop, as for a user.
+    while (!model->keysComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (model->recordCount() != Accounts)
         qFatal("the list holds %d rows", model->recordCount());
 

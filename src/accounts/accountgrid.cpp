@@ -233,7 +233,7 @@ void AccountGrid::copySelection()
 
 void AccountGrid::selectAllCells()
 {
-    if (!model() || model()->rowCount() == 0 || model()->columnCount() == 0)
+    if (!completeKeys() || !model() || model()->rowCount() == 0 || model()->columnCount() == 0)
         return;
     // Works in every mode, as the grid's edit action does, without changing the mode.
     selectionModel()->select(
