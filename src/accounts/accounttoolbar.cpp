@@ -36,6 +36,7 @@ AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
     addButton(QStringLiteral("PreviewButton"), QStringLiteral("打印"), Picture::Print);
     addButton(QStringLiteral("DetailButton"), QStringLiteral("明细"), Picture::Detail);
     addButton(QStringLiteral("ExitButton"), QStringLiteral("退出"), Picture::Exit);
+    addButton(QStringLiteral("ExportButton"), QStringLiteral("导出"), Picture::Export);
 }
 
 QToolButton *AccountToolbar::button(const QString &objectName) const
@@ -128,6 +129,18 @@ QPixmap AccountToolbar::draw(Picture picture)
         head.moveTo(24, 11);
         head.lineTo(29, 16);
         head.lineTo(24, 21);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(head);
+        break;
+    }
+    case Picture::Export: {
+        sheet(p, QRectF(4, 3, 18, 24));
+        p.setPen(QPen(green, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(14, 21), QPointF(29, 21));
+        QPainterPath head;
+        head.moveTo(24, 16);
+        head.lineTo(29, 21);
+        head.lineTo(24, 26);
         p.setBrush(Qt::NoBrush);
         p.drawPath(head);
         break;
