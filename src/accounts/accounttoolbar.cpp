@@ -17,6 +17,19 @@ void sheet(QPainter &p, const QRectF &r)
     for (qreal y = r.top() + 6; y < r.bottom() - 3; y += 4)
         p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
+
+// An arrow from x to the right edge at height y.
+void arrowRight(QPainter &p, const QColor &colour, qreal x, qreal y)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(x, y), QPointF(29, y));
+    QPainterPath head;
+    head.moveTo(24, y - 5);
+    head.lineTo(29, y);
+    head.lineTo(24, y + 5);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(head);
+}
 } // namespace
 
 AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
@@ -123,28 +136,13 @@ QPixmap AccountToolbar::draw(Picture picture)
         p.setPen(QPen(QColor(110, 70, 40), 1.5));
         p.setBrush(QColor(170, 120, 70));
         p.drawRect(QRectF(5, 3, 14, 26));
-        p.setPen(QPen(red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(15, 16), QPointF(29, 16));
-        QPainterPath head;
-        head.moveTo(24, 11);
-        head.lineTo(29, 16);
-        head.lineTo(24, 21);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(head);
+        arrowRight(p, red, 15, 16);
         break;
     }
-    case Picture::Export: {
+    case Picture::Export:
         sheet(p, QRectF(4, 3, 18, 24));
-        p.setPen(QPen(green, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(14, 21), QPointF(29, 21));
-        QPainterPath head;
-        head.moveTo(24, 16);
-        head.lineTo(29, 21);
-        head.lineTo(24, 26);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(head);
+        arrowRight(p, green, 14, 21);
         break;
-    }
     }
     return pixmap;
 }
