@@ -58,6 +58,7 @@ private:
     void SaveButtonClick();
     void DeleteButtonClick();
     void PreviewButtonClick();
+    void ExportButtonClick();
     void DetailButtonClick();
 
     void showAccount(qint64 key); // the list read again, that account current

@@ -126,7 +126,7 @@ private slots:
     void reopen_keepsColumnsAndSkipsCellFile();
     void open_failureShowsWarningAndOneColumn();
     void rows_highlightIsTheCurrentRowInEachWindow();
-    void selectedAccountId_isTheCurrentRowsAndOutlivesPrintAndDetail();
+    void selectedAccountId_isTheCurrentRowsAndOutlivesDetail();
     void mouseDown_choosesSelectionMode_data();
     void mouseDown_choosesSelectionMode();
     void selectionModes_multiRowThenCellEditing();
@@ -165,9 +165,11 @@ void BankOptionFormTest::window_partsAndGeometry()
     QCOMPARE(form->font().pixelSize(), 12);
     QCOMPARE(form->findChild<QWidget *>("Panel1")->height(), 60);
 
-    const QStringList names{"NewButton",    "ChangButton",   "CopyButton",   "SaveButton",
-                            "DeleteButton", "PreviewButton", "DetailButton", "ExitButton"};
-    const QStringList captions{"新增", "修改", "复制", "保存", "删除", "打印", "明细", "退出"};
+    const QStringList names{"NewButton",    "ChangButton",  "CopyButton",
+                            "SaveButton",   "DeleteButton", "PreviewButton",
+                            "DetailButton", "ExitButton",   "ExportButton"};
+    const QStringList captions{"新增", "修改", "复制", "保存", "删除",
+                               "打印", "明细", "退出", "导出"};
     for (int i = 0; i < names.size(); ++i) {
         QToolButton *b = button(form.get(), qPrintable(names.at(i)));
         QVERIFY2(b, qPrintable(names.at(i)));
@@ -191,7 +193,7 @@ void BankOptionFormTest::window_partsAndGeometry()
     for (QAction *action : menu->actions())
         items << action->objectName() + "=" + action->text();
     QCOMPARE(items, QStringList({"N4=新增(&N)", "N1=修改(&E)", "N2=复制(&C)", "N3=删除(&D)",
-                                 "N5=单元格显示设置"}));
+                                 "N5=单元格显示设置", "N6=打印(&P)", "N7=导出(&X)"}));
     menu->findChild<QAction *>("N5")->trigger();
     QVERIFY(catcher.boxes().isEmpty());
 
@@ -385,7 +387,7 @@ void BankOptionFormTest::rows_highlightIsTheCurrentRowInEachWindow()
     QVERIFY(!hasRedText(image, cellRect(grid, 3, "名称")));
 }
 
-void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesPrintAndDetail()
+void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
 {
     MessageCatcher catcher;
     AppState::SelectedAccountId = QStringLiteral("99"); // left by another bank's window
@@ -395,7 +397,7 @@ void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesPrintAndDe
     clickCell(grid, 1, "户名");
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
 
-    // What the id was while each box showed: 打印 and 明细 leave it as it is.
+    // What the id was while each box showed: 明细 leaves it as it is.
     QStringList idAtBox;
     Messages::setHook([&](QMessageBox &box) {
         idAtBox << box.text() + "|" + AppState::SelectedAccountId + "|" +
@@ -403,17 +405,14 @@ void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesPrintAndDe
                        box.windowTitle();
         return QMessageBox::Ok;
     });
-    button(form.get(), "PreviewButton")->click();
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
     button(form.get(), "DetailButton")->click();
+    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(idAtBox,
-             QStringList({"数据库数据匹配不正确！请检查数据库完整性！|12|BankOptionForm|提示",
-                          "请选择对象用户！|12|BankOptionForm|提示",
-                          "请选择对象用户！|14|BankOptionForm|提示"}));
+    QCOMPARE(idAtBox, QStringList({"请选择对象用户！|12|BankOptionForm|提示",
+                                   "请选择对象用户！|14|BankOptionForm|提示"}));
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("14"));
 
     // A window whose table cannot be read selects nothing.
