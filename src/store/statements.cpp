@@ -163,6 +163,12 @@ SqlStatement Statements::countStatementLines(const QString &bankCode, const QLis
             {QLatin1Char('[') + keys.join(QLatin1Char(',')) + QLatin1Char(']')}};
 }
 
+SqlStatement Statements::statementLines(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+            {number}};
+}
+
 SqlStatement Statements::copyRows(const QString &table, const QStringList &fields,
                                   const QString &numberField, qint64 newNumber,
                                   const QString &condition, const QVariantList &conditionValues)

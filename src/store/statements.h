@@ -42,6 +42,7 @@ public:
     // Statement lines owned by the accounts in the given rows; the keys go as one bound JSON
     // array, so any number of rows is one statement.
     static SqlStatement countStatementLines(const QString &bankCode, const QList<qint64> &rowKeys);
+    static SqlStatement statementLines(const QString &bankCode, qint64 number);
 
     // The account grid reads its table in pages by row key instead of all at once. These take
     // the table's name as the list statement names it; they quote it.
