@@ -494,7 +494,7 @@ void HostileDataTest::accounts_columnNamesWithQuotesAndBlanks()
 
     const QStringList keys =
         IniFile(program.fixture.path("Config/B01BasicInfo.ini")).keys("TDBGridEh");
-    for (const QString &key :
+    for (const QString key :
          {"DBGridEh1.户 名", "DBGridEh1.O'Neil", "DBGridEh1.say \"hi\"", "DBGridEh1. 两头空"})
         QVERIFY2(keys.contains(key), qPrintable(key + " missing from " + keys.join(',')));
 }
