@@ -36,6 +36,9 @@ void AccountRowDelegate::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option,
     const int recNo = index.row() + 1;
     if (recNo % 2 == 1)
         option.backgroundBrush = oddRowColor();
+    // Looks out of place in a paint step, and is kept so: the account that copy and the other
+    // commands act on is the one last painted as selected, as in the grid this window
+    // replaces. A selection that is never painted (a hidden window) records nothing.
     if (option.state & QStyle::State_Selected) {
         const QString id =
             m_model ? m_model->value(index.row(), m_indexIdColumn).toString() : QString();

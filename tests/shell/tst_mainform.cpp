@@ -480,6 +480,13 @@ void MainFormTest::lastUse_opensLastBank_data()
         << "" << QStringList{MissingParameterBox} << ""
         << "B01"
         << "最近使用";
+    // The bank dialog's rule for blanks: U+3000 and U+00A0 are blanks too.
+    QTest::newRow("name of wide and no-break spaces")
+        << "INSERT INTO T_LastBank VALUES (char(12288, 160), 'B01');\n"
+        << ""
+        << "" << QStringList{MissingParameterBox} << ""
+        << "B01"
+        << "最近使用";
     QTest::newRow("code naming a path")
         << "INSERT INTO T_LastBank VALUES ('坏', '../B01');\n"
         << ""
