@@ -4,6 +4,7 @@
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
 #include "accounts/accountoperations.h"
+#include "accounts/accountreports.h"
 #include "accounts/accounttoolbar.h"
 #include "accounts/fieldeditorpanel.h"
 #include "shell/appstate.h"
@@ -101,6 +102,7 @@ void TBankOptionForm::setupToolbar()
         {"DeleteButton", &TBankOptionForm::DeleteButtonClick},
         {"PreviewButton", &TBankOptionForm::PreviewButtonClick},
         {"DetailButton", &TBankOptionForm::DetailButtonClick},
+        {"ExportButton", &TBankOptionForm::ExportButtonClick},
     };
     for (const auto &[name, handler] : handlers)
         connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this,
@@ -152,9 +154,10 @@ void TBankOptionForm::setupPopupMenu()
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     const QList<std::array<const char *, 3>> items{
-        {"N4", "新增(&N)", "NewButton"},   {"N1", "修改(&E)", "ChangButton"},
-        {"N2", "复制(&C)", "CopyButton"},  {"N3", "删除(&D)", "DeleteButton"},
-        {"N5", "单元格显示设置", nullptr},
+        {"N4", "新增(&N)", "NewButton"},    {"N1", "修改(&E)", "ChangButton"},
+        {"N2", "复制(&C)", "CopyButton"},   {"N3", "删除(&D)", "DeleteButton"},
+        {"N5", "单元格显示设置", nullptr},  {"N6", "打印(&P)", "PreviewButton"},
+        {"N7", "导出(&X)", "ExportButton"},
     };
     for (const auto &[name, caption, button] : items) {
         QAction *action = m_popup->addAction(QString::fromUtf8(caption));
@@ -279,8 +282,12 @@ void TBankOptionForm::DeleteButtonClick()
 
 void TBankOptionForm::PreviewButtonClick()
 {
-    AppState::SelectedAccountId.clear();
-    ShowInfo(this, QStringLiteral("数据库数据匹配不正确！请检查数据库完整性！"));
+    AccountReports::previewList(m_grid, this);
+}
+
+void TBankOptionForm::ExportButtonClick()
+{
+    AccountReports::exportList(m_grid, this);
 }
 
 void TBankOptionForm::DetailButtonClick()

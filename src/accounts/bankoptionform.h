@@ -49,6 +49,7 @@ public:
     void SaveButtonClick();
     void DeleteButtonClick();
     void PreviewButtonClick();
+    void ExportButtonClick();
     void DetailButtonClick();
 
 protected:

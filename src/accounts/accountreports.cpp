@@ -1,0 +1,63 @@
+#include "accounts/accountreports.h"
+
+#include "accounts/accountgrid.h"
+#include "reports/reportdocument.h"
+#include "reports/reportexport.h"
+#include "reports/reportpreview.h"
+#include "reports/reportview.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "store/accounttablemodel.h"
+
+#include <QDir>
+
+ReportTable AccountReports::list(const AccountGrid *grid)
+{
+    const AccountTableModel *model = grid->accountModel();
+    if (!model || !model->isOpen())
+        return {};
+    return ReportView::table(grid, [model](int section) { return model->fieldKind(section); });
+}
+
+void AccountReports::previewList(const AccountGrid *grid, QWidget *parent)
+{
+    const ReportDocument document =
+        ReportDocument::list(AppState::CurrentBankName, QDate::currentDate(), list(grid));
+    if (document.isEmpty()) {
+        ShowInfo(parent, QStringLiteral("列表中没有帐户，没有可打印的内容。"));
+        return;
+    }
+    ReportPreview::exec(document, parent);
+}
+
+void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &lines,
+                                    QWidget *parent)
+{
+    const int row = grid->currentRow();
+    const ReportTable accounts = list(grid);
+    if (row < 0 || row >= accounts.rowCount()) {
+        ShowInfo(parent, QStringLiteral("请选择对象用户！"));
+        return;
+    }
+    ReportPreview::exec(ReportDocument::account(AppState::CurrentBankName, QDate::currentDate(),
+                                                accounts, row, lines),
+                        parent);
+}
+
+void AccountReports::exportList(const AccountGrid *grid, QWidget *parent)
+{
+    const ReportTable table = list(grid);
+    if (table.columnCount() == 0) {
+        ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
+        return;
+    }
+    const QString path =
+        ReportExport::askPath(AppState::CurrentBankName, QDate::currentDate(), parent);
+    if (path.isEmpty())
+        return;
+    const QString error = ReportExport::write(table, path);
+    if (!error.isEmpty())
+        Messages::showError(
+            parent,
+            QStringLiteral("没有导出“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+}
