@@ -10,7 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_store store)
 set(allowed_access store access)
 set(allowed_reports store reports)
-set(upper_half startup commandline instanceguard mainform bannerpanel cataloguepicture)
+set(upper_half startup commandline instanceguard instancemessenger qttranslation mainform
+               bannerpanel cataloguepicture aboutbox helpwindow)
 
 file(GLOB_RECURSE sources RELATIVE ${VELMORA_SOURCE_DIR}
      ${VELMORA_SOURCE_DIR}/*.cpp ${VELMORA_SOURCE_DIR}/*.h)

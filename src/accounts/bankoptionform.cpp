@@ -10,6 +10,7 @@
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
@@ -74,6 +75,7 @@ void TBankOptionForm::setupWindow()
     resize(934, 635);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    WindowGeometry::keep(this, objectName());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +169,10 @@ void TBankOptionForm::setupPopupMenu()
             connect(action, &QAction::triggered, target, &QToolButton::click);
         }
     }
+    QAction *account = m_popup->addAction(QStringLiteral("打印本帐户及明细"));
+    account->setObjectName(QStringLiteral("N8"));
+    connect(account, &QAction::triggered, this,
+            [this] { AccountReports::previewAccount(m_grid, this); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });

@@ -39,3 +39,15 @@ QList<ColumnFact> ColumnFacts::read(const QString &connectionName, const QString
 {
     return read(Connection::open(connectionName), table);
 }
+
+bool ColumnFacts::isKeyColumn(const QString &field)
+{
+    // Only a to z: "ıd" upper-cases to "ID" in Unicode, but is not the key column.
+    QString upper = field;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper == QLatin1String("INDEXID") || upper == QLatin1String("ORDERID") ||
+           upper == QLatin1String("ID");
+}

@@ -23,4 +23,8 @@ class ColumnFacts
 public:
     static QList<ColumnFact> read(const QSqlDatabase &db, const QString &table);
     static QList<ColumnFact> read(const QString &connectionName, const QString &table);
+
+    // The keys of account and statement-line tables, never shown: ID, indexID and OrderID in
+    // any letter case, spelt exactly (no blanks trimmed).
+    static bool isKeyColumn(const QString &field);
 };
