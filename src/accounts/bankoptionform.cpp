@@ -2,7 +2,6 @@
 
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
 #include "accounts/accountoperations.h"
 #include "accounts/accountreports.h"
 #include "accounts/accounttoolbar.h"
@@ -19,6 +18,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +44,7 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
     setupToolbar();
     setupGrid();
     setupEditorPanel();
+    setupOperations();
     setupPopupMenu();
 }
 
@@ -89,7 +90,17 @@ void TBankOptionForm::setupAccounts()
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text) { Messages::showError(this, text); });
-    m_operations = new AccountOperations(this);
+    // The selected account is this window's current row, never one left by another window.
+    AppState::SelectedAccountId.clear();
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            &TBankOptionForm::trackSelectedAccount);
 }
 
 void TBankOptionForm::setupToolbar()
@@ -136,6 +147,8 @@ void TBankOptionForm::setupGrid()
             VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1DblClick));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
             VelmoraApplication::guarded(this, &TBankOptionForm::postOnRowChange));
+    connect(m_grid, &AccountGrid::currentRowChanged, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::trackSelectedAccount));
     connect(m_grid, &AccountGrid::deleteRequested, this,
             VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
 }
@@ -149,6 +162,17 @@ void TBankOptionForm::setupEditorPanel()
     paintWhite(m_editorBox);
     m_body->addWidget(m_editorBox);
     m_fieldEditors = new FieldEditorPanel(m_editorBox);
+    // A typed value that cannot be taken keeps the user on its row.
+    m_grid->setLeaveRowCheck([this] { return m_fieldEditors->SaveInputData(); });
+}
+
+void TBankOptionForm::setupOperations()
+{
+    m_operations = new AccountOperations(m_model, m_grid, m_fieldEditors, this);
+    connect(m_operations, &AccountOperations::showAccountRequested, this,
+            &TBankOptionForm::showAccount);
+    connect(m_operations, &AccountOperations::editRequested, this,
+            &TBankOptionForm::ChangButtonClick);
 }
 
 void TBankOptionForm::setupPopupMenu()
@@ -199,8 +223,31 @@ void TBankOptionForm::showEvent(QShowEvent *event)
 
 void TBankOptionForm::FormShow()
 {
-    if (openAccountQuery())
-        m_fieldEditors->build(m_grid);
+    if (!openAccountQuery())
+        return;
+    // The first account is current and highlighted; a Ctrl or Shift click starts from there.
+    m_grid->setCurrentRow(0);
+    m_grid->clearSelection();
+    m_fieldEditors->build(m_grid);
+    trackSelectedAccount();
+}
+
+void TBankOptionForm::trackSelectedAccount()
+{
+    const int row = m_grid->currentRow();
+    AppState::SelectedAccountId = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
+                                      ? m_model->text(row, QStringLiteral("indexID"))
+                                      : QString();
+}
+
+void TBankOptionForm::showAccount(qint64 key)
+{
+    if (!openAccountQuery())
+        return;
+    const int row = m_model->rowOfKey(key);
+    if (row >= 0)
+        m_grid->setCurrentRow(row);
+    trackSelectedAccount();
 }
 
 bool TBankOptionForm::openAccountQuery()
@@ -237,7 +284,6 @@ void TBankOptionForm::ADOQuery1AfterOpen()
 
 void TBankOptionForm::DBGridEh1CellClick()
 {
-    AccountListState::SelectedRowNo = m_grid->currentRow() + 1;
     m_grid->viewport()->update();
 }
 
@@ -278,7 +324,10 @@ void TBankOptionForm::CopyButtonClick()
 
 void TBankOptionForm::SaveButtonClick()
 {
-    m_fieldEditors->setEditMode(false);
+    // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
+    // the panel in edit mode, for the user to correct.
+    if (m_operations->postPending())
+        m_fieldEditors->setEditMode(false);
 }
 
 void TBankOptionForm::DeleteButtonClick()
@@ -298,7 +347,6 @@ void TBankOptionForm::ExportButtonClick()
 
 void TBankOptionForm::DetailButtonClick()
 {
-    AppState::SelectedAccountId.clear();
     ShowInfo(this, QStringLiteral("请选择对象用户！"));
 }
 
@@ -309,10 +357,22 @@ void TBankOptionForm::done(int result)
     QDialog::done(result);
 }
 
+void TBankOptionForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // An open in-place editor has taken the first Esc (its edit dropped); this one drops the
+    // pending row's changes, which the row then shows no more. Closing is 退出's job.
+    m_model->cancel();
+    event->accept();
+}
+
 bool TBankOptionForm::FormClose()
 {
-    m_grid->commitOpenEditor();
-    m_fieldEditors->SaveInputData();
+    if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData())
+        return false; // a value that cannot be taken: the user corrects it or presses Esc
     if (!postOnClose())
         return false;
     saveLayout();
