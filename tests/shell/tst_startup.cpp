@@ -7,6 +7,8 @@
 #include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "testmain.h"
+#include "testschema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,10 +21,8 @@
 #include <QToolButton>
 
 namespace {
-const char Catalogue[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
-                         "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
-                         "F_Image BLOB);\n";
-const char Accounts[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n";
+const QString Catalogue = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu;
+const char *const Accounts = TestSchema::MoneyConfig;
 } // namespace
 
 class StartupTest : public QObject
@@ -116,7 +116,7 @@ void StartupTest::mainForm_lastUseButtonFromLastBank()
     QFETCH(QString, rows);
     QFETCH(QString, caption);
     Fixture fixture;
-    fixture.writeCatalogue(QLatin1String(Catalogue) + rows);
+    fixture.writeCatalogue(Catalogue + rows);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
     TMainForm form;
@@ -225,10 +225,5 @@ void StartupTest::staleLock_doesNotBlock()
     QVERIFY(!other.acquire());
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(StartupTest)
 #include "tst_startup.moc"
