@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "access/importcommand.h"
 #include "shell/appstate.h"
 #include "shell/fonts.h"
 #include "shell/instanceguard.h"
@@ -14,6 +15,9 @@
 
 int runApplication(int argc, char *argv[])
 {
+    // The command line comes first: an import needs no window and no display.
+    if (ImportCommand::isRequested(argc, argv))
+        return ImportCommand::run(argc, argv);
     InstanceGuard guard;
     if (!guard.acquire())
         return 0; // another copy runs in this session: leave quietly
