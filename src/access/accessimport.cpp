@@ -92,7 +92,8 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
     const QString file = QFileInfo(source).fileName();
     if (m_progress) {
         converter.setProgress([this, file](const QString &table, qint64 rows) {
-            m_progress(QStringLiteral("%1 / %2：%3 行").arg(file, table).arg(rows));
+            m_progress(rows == 0 ? QStringLiteral("读取 %1 / %2…").arg(file, table)
+                                 : QStringLiteral("读取 %1 / %2：%3 行").arg(file, table).arg(rows));
         });
     }
     converter.run();

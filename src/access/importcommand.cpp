@@ -74,7 +74,7 @@ int ImportCommand::run(int argc, char *argv[])
         QElapsedTimer sinceLast;
         sinceLast.start();
         import.setProgress([&sinceLast](const QString &line) {
-            if (line.endsWith(QStringLiteral("：0 行")) || sinceLast.elapsed() > 1000) {
+            if (line.endsWith(QStringLiteral("…")) || sinceLast.elapsed() > 1000) {
                 print(stdout, line);
         sinceLast.restart();
     }
