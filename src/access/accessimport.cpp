@@ -92,8 +92,9 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
     const QString file = QFileInfo(source).fileName();
     if (m_progress) {
         converter.setProgress([this, file](const QString &table, qint64 rows) {
-            m_progress(rows == 0 ? QStringLiteral("读取 %1 / %2…").arg(file, table)
-                                 : QStringLiteral("读取 %1 / %2：%3 行").arg(file, table).arg(rows));
+            m_progress(rows == 0
+                           ? QStringLiteral("读取 %1 / %2…").arg(file, table)
+                           : QStringLiteral("读取 %1 / %2：%3 行").arg(file, table).arg(rows));
         });
     }
     converter.run();
@@ -104,7 +105,7 @@ ImportSummary AccessImport::run()
     DataLock lock(m_root, DataLock::Role::Import);
     if (!QDir().mkpath(QDir(m_root).absoluteFilePath(QStringLiteral("DATA"))))
         throw AppError(QStringLiteral("无法建立文件夹 %1。").arg(native(m_root + "/DATA")));
-    if (!lock.tryLock())
+    if (!m_lockHeld && !lock.tryLock())
         throw AppError(lock.holderMessage());
     // A swap an earlier import left unfinished is settled before anything else.
     FileSwap::recover(m_root);

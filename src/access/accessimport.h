@@ -38,6 +38,8 @@ public:
         m_progress = std::move(progress);
     }
     void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
+    // The running program imports under the folder lock it holds already.
+    void setLockHeld(bool held) { m_lockHeld = held; }
 
     // Throws AppError or ImportCancelled; the folder is then as it was.
     ImportSummary run();
@@ -57,4 +59,5 @@ private:
     AccessReader::KeepGoing m_keepGoing;
     std::function<void(const QString &)> m_progress;
     int m_silenceLimitMs = 60000;
+    bool m_lockHeld = false;
 };

@@ -49,6 +49,7 @@ private:
     void FormResize();
     void PrivateButtonClick();
     void PublicButtonClick();
+    void InputButtonClick();
     void loadCategory(const QString &category);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();

@@ -8,8 +8,12 @@
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
+#include "store/apperror.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/datalock.h"
+#include "store/fileswap.h"
+#include "store/paths.h"
 
 #include <memory>
 
@@ -32,6 +36,20 @@ int runApplication(int argc, char *argv[])
         Fonts::install();
         app.setFont(Fonts::windowFont());
         Messages::setApplicationTitle(applicationTitle());
+
+        // The folder is ours while the program runs; a swap an import left unfinished is
+        // settled before any database is opened.
+        DataLock dataLock(Paths::exeDir(), DataLock::Role::Program);
+        if (!dataLock.tryLock()) {
+            Messages::showError(nullptr, dataLock.holderMessage());
+            return 1;
+        }
+        try {
+            FileSwap::recover(Paths::exeDir());
+        } catch (const AppError &error) {
+            Messages::showError(nullptr, error.text());
+            return 1;
+        }
 
         auto mainForm = std::make_unique<TMainForm>();
         mainForm->showMaximized();
