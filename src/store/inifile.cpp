@@ -101,8 +101,13 @@ void IniFile::parse(Line &line)
         return;
     }
     const qsizetype equals = body.indexOf(u'=');
-    if (body.startsWith(u';') || equals <= 0)
+    if (body.startsWith(u';') || equals == 0 || body.isEmpty())
         return;
+    if (equals < 0) {
+        line.kind = Kind::Bare;
+        line.name = body;
+        return;
+    }
     line.name = body.left(equals).trimmed();
     line.value = body.mid(equals + 1).trimmed();
     if (!line.name.isEmpty())
@@ -128,11 +133,13 @@ IniFile::Range IniFile::findSection(const QString &section, qsizetype from) cons
     return range;
 }
 
-qsizetype IniFile::findKey(const Range &range, const QString &key) const
+qsizetype IniFile::findKey(const Range &range, const QString &key, bool orBare) const
 {
     const QString name = key.trimmed();
     for (qsizetype i = range.header + 1; range.header >= 0 && i < range.end; ++i) {
-        if (m_lines.at(i).kind == Kind::Key && sameName(m_lines.at(i).name, name))
+        const Line &line = m_lines.at(i);
+        if ((line.kind == Kind::Key || (orBare && line.kind == Kind::Bare)) &&
+            sameName(line.name, name))
             return i;
     }
     return -1;
@@ -183,7 +190,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         insertLine(m_lines.size(), u'[' + section.trimmed() + u']');
         range = {m_lines.size() - 1, m_lines.size()};
     }
-    const qsizetype at = findKey(range, key);
+    // Windows writes a key over a line that holds its name alone.
+    const qsizetype at = findKey(range, key, true);
     if (at < 0) {
         qsizetype after = range.header;
         for (qsizetype i = range.header + 1; i < range.end; ++i) {
@@ -193,11 +201,21 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         insertLine(after + 1, key.trimmed() + u'=' + value);
         return;
     }
+    const Line &line = m_lines.at(at);
+    if (line.kind == Kind::Key && line.value == value.trimmed())
+        return; // reads back the same: leave the line as it is
+    rewriteLine(at, value);
+}
+
+void IniFile::rewriteLine(qsizetype at, const QString &value)
+{
     Line &line = m_lines[at];
-    if (line.value == value.trimmed()) // reads back the same: leave the line as it is
-        return;
     line.text = line.name + u'=' + value;
     parse(line);
+    // Lines of blanks right after a rewritten entry go with it, as in the files Windows writes.
+    while (at + 1 < m_lines.size() && !m_lines.at(at + 1).text.isEmpty() &&
+           m_lines.at(at + 1).text.trimmed().isEmpty())
+        m_lines.remove(at + 1);
     m_changed = true;
 }
 
@@ -249,11 +267,11 @@ void IniFile::save()
         throw AppError(QStringLiteral("无法读取配置文件“%1”：%2").arg(m_path, m_readError));
     const QString content = text();
     QByteArray bytes = IniTextCodec::encode(content, m_encoding);
-    // Without a BOM the encoding is guessed when the file is read. GB18030 text can happen to be
-    // valid UTF-8 once the bytes that were not are gone, and would then read as other characters:
-    // such a file becomes UTF-16 with a BOM, which Windows reads too.
-    const IniTextCodec::Encoding guessed = IniTextCodec::detect(bytes);
-    if (guessed != m_encoding && IniTextCodec::decode(bytes, guessed) != content) {
+    // The file must read back as written. Code page 936 lacks many characters (an emoji turns
+    // into "?"), and without a BOM the encoding is guessed on reading: code page 936 text can
+    // happen to be valid UTF-8 once the bytes that were not are gone. Such a file becomes UTF-16
+    // with a BOM, which Windows reads too.
+    if (IniTextCodec::decode(bytes, IniTextCodec::detect(bytes)) != content) {
         m_encoding = IniTextCodec::newFileEncoding;
         bytes = IniTextCodec::encode(content, m_encoding);
     }

@@ -37,7 +37,8 @@ private:
     {
         Other,
         Section,
-        Key
+        Key,
+        Bare // a name alone, no '=': not a key when read, but a write of that name fills it in
     };
     struct Line
     {
@@ -57,7 +58,8 @@ private:
     static QList<Line> splitLines(const QString &text);
     static void parse(Line &line);
     Range findSection(const QString &section, qsizetype from = 0) const;
-    qsizetype findKey(const Range &range, const QString &key) const;
+    qsizetype findKey(const Range &range, const QString &key, bool orBare = false) const;
+    void rewriteLine(qsizetype at, const QString &value);
     void insertLine(qsizetype at, const QString &text);
     QString newLineEnd() const;
     QString text() const;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 // A BOM is cut off and added back by hand, so the converters must leave one alone; stateless, so
@@ -9,7 +10,7 @@ namespace {
 constexpr auto flags =
     QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
 
-// GB18030 comes from ICU and is reachable by name only.
+// Code page 936 and GB18030 come from ICU and are reachable by name only.
 template <typename Converter> Converter makeConverter(IniTextCodec::Encoding encoding)
 {
     switch (encoding) {
@@ -20,6 +21,8 @@ template <typename Converter> Converter makeConverter(IniTextCodec::Encoding enc
     case IniTextCodec::Encoding::Utf8Bom:
     case IniTextCodec::Encoding::Utf8:
         break;
+    case IniTextCodec::Encoding::Cp936:
+        return Converter("windows-936", flags);
     case IniTextCodec::Encoding::Gb18030:
         return Converter("GB18030", flags);
     }
@@ -42,7 +45,11 @@ IniTextCodec::Encoding IniTextCodec::detect(const QByteArray &bytes)
     // An empty file says nothing about its encoding; treat it as a new one.
     if (bytes.isEmpty())
         return newFileEncoding;
-    return isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Gb18030;
+    // Plain ASCII is valid UTF-8 too, but Windows takes it for its ANSI code page and writes
+    // Chinese into it as such.
+    if (!isAscii(bytes) && decodesCleanly(bytes, Encoding::Utf8))
+        return Encoding::Utf8;
+    return decodesCleanly(bytes, Encoding::Cp936) ? Encoding::Cp936 : Encoding::Gb18030;
 }
 
 QString IniTextCodec::decode(const QByteArray &bytes, Encoding encoding)
@@ -77,15 +84,21 @@ QByteArray IniTextCodec::bom(Encoding encoding)
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF", 3);
     case Encoding::Utf8:
+    case Encoding::Cp936:
     case Encoding::Gb18030:
         break;
     }
     return {};
 }
 
-bool IniTextCodec::isValidUtf8(QByteArrayView bytes)
+bool IniTextCodec::decodesCleanly(QByteArrayView bytes, Encoding encoding)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, flags);
+    auto decoder = makeConverter<QStringDecoder>(encoding);
     const QString text = decoder.decode(bytes); // the decoder works only when its result is taken
-    return !decoder.hasError();
+    return decoder.isValid() && !decoder.hasError();
+}
+
+bool IniTextCodec::isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }

@@ -14,7 +14,8 @@ public:
         Utf16Be,
         Utf8Bom,
         Utf8,
-        Gb18030
+        Cp936,  // the ANSI code page of a Chinese Windows: what a file without BOM is there
+        Gb18030 // files of ours from before, with sequences code page 936 does not know
     };
 
     // New files are UTF-16LE with a BOM: Windows then keeps Chinese names intact as well.
@@ -26,5 +27,6 @@ public:
 
 private:
     static QByteArray bom(Encoding encoding);
-    static bool isValidUtf8(QByteArrayView bytes);
+    static bool decodesCleanly(QByteArrayView bytes, Encoding encoding);
+    static bool isAscii(QByteArrayView bytes);
 };

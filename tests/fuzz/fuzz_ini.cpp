@@ -84,12 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Add a key in a new section, change the first key of the first section (or add one), and
-    // erase another section. What is added is Chinese or plain ASCII, so that a write may leave
-    // nothing but ASCII in a GB18030 file as well as add to it.
-    const bool chinese = size % 2 != 0;
+    // erase another section. What is added is plain ASCII, Chinese, or Chinese with a character
+    // code page 936 lacks, so that a write may leave nothing but ASCII in a code page 936 file,
+    // add to it, or turn it to UTF-16.
+    const size_t variant = size % 3;
+    const bool chinese = variant != 0;
     const QString addedSection = chinese ? QStringLiteral("Fuzz 新节") : QStringLiteral("Fuzz");
     const QString addedKey = chinese ? QStringLiteral("新键") : QStringLiteral("k2");
-    const QString addedValue = chinese ? QStringLiteral("新值 1") : QStringLiteral("v 1");
+    const QString addedValue = variant == 0   ? QStringLiteral("v 1")
+                               : variant == 1 ? QStringLiteral("新值 1")
+                                              : QStringLiteral("新值 😀");
     const QString section = sections.isEmpty() ? QStringLiteral("s") : sections.first();
     const QStringList firstKeys = ini.keys(section);
     const QString key = firstKeys.isEmpty() ? QStringLiteral("k") : firstKeys.first();

@@ -1,7 +1,10 @@
 #include "store/apperror.h"
 #include "store/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +38,47 @@ QByteArray gb18030(const QString &text)
     return QByteArray(QStringEncoder("GB18030").encode(text));
 }
 
+// Code page 936 as Windows has it: 0x80 is the euro sign there and nothing in GB18030.
+QByteArray cp936(const QString &text)
+{
+    return QByteArray(QStringEncoder("windows-936").encode(text));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Files recorded from the Windows profile functions: input.ini, the calls of script.txt and
+// what each call answered in expected.txt.
+QDir recordedCase(const QString &name)
+{
+    QString root = QFINDTESTDATA("store/data/ini-windows");
+    if (root.isEmpty())
+        root = QFINDTESTDATA("data/ini-windows");
+    return QDir(root + u'/' + name);
+}
+
+// The quoted strings of one line kind ("value", "item") in the answer to call number `step`.
+QStringList recordedAnswer(const QDir &dir, int step, const QString &kind)
+{
+    const QString expected =
+        QString::fromUtf8(bytesOf(dir.filePath(QStringLiteral("expected.txt"))));
+    const QStringList blocks = expected.split(
+        QRegularExpression(QStringLiteral("^## "), QRegularExpression::MultilineOption));
+    QStringList strings;
+    for (const QString &block : blocks) {
+        if (!block.startsWith(QString::number(step) + u' '))
+            continue;
+        for (const QString &line : block.split(u'\n')) {
+            if (line.startsWith(kind + QStringLiteral(" \"")) && line.endsWith(u'"'))
+                strings.append(line.mid(kind.size() + 2).chopped(1));
+        }
+    }
+    return strings;
+}
+
 using Encoder = std::function<QByteArray(const QString &)>;
 } // namespace
 
@@ -57,12 +101,6 @@ private:
         return path;
     }
 
-    static QByteArray bytesOf(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -79,6 +117,10 @@ private slots:
     void setValue_refusesInjection_data();
     void setValue_refusesInjection();
     void save_unwritablePath_throws();
+    void recorded_replaysAsWindows_data();
+    void recorded_replaysAsWindows();
+    void recorded_euroInCp936();
+    void recorded_beyondCp936_switchesToUtf16();
 };
 
 void TestIniFile::value_lookup_data()
@@ -104,6 +146,12 @@ void TestIniFile::value_lookup_data()
     QTest::newRow("gb18030") << gb18030(chinese) << "用户单元格"
                              << "备注"
                              << "隐藏";
+    QTest::newRow("cp936 euro") << cp936(QStringLiteral("[节]\r\n键=€ 值\r\n")) << "节"
+                                << "键"
+                                << "€ 值";
+    QTest::newRow("gb18030 four-byte") << gb18030(QStringLiteral("[节]\r\n键=😀€\r\n")) << "节"
+                                       << "键"
+                                       << "😀€";
     QTest::newRow("utf-16 cut in half a unit") << utf16le(QStringLiteral("[s]\r\nk=v")) + 'x' << "s"
                                                << "k"
                                                << "v";
@@ -245,6 +293,17 @@ void TestIniFile::setValue_placesLines_data()
     QTest::newRow("first duplicate section written") << QByteArray("[a]\nk=1\n[A]\nk=2\n") << "a"
                                                      << "k"
                                                      << "3" << QByteArray("[a]\nk=3\n[A]\nk=2\n");
+    QTest::newRow("bare line becomes the key in place")
+        << QByteArray("[s]\r\nother\r\n JustAWord \r\nk=1\r\n") << "s"
+        << "justaword"
+        << "now" << QByteArray("[s]\r\nother\r\nJustAWord=now\r\nk=1\r\n");
+    QTest::newRow("bare line of another section kept")
+        << QByteArray("[a]\r\nk\r\n[b]\r\nx=1\r\n") << "b"
+        << "k"
+        << "1" << QByteArray("[a]\r\nk\r\n[b]\r\nx=1\r\nk=1\r\n");
+    QTest::newRow("ascii file, beyond code page 936")
+        << QByteArray("[a]\r\nk=1\r\n") << "a"
+        << "e" << QStringLiteral("😀") << utf16le(QStringLiteral("[a]\r\nk=1\r\ne=😀\r\n"));
     QTest::newRow("empty file") << QByteArray() << "a"
                                 << "k"
                                 << "1" << utf16le(QStringLiteral("[a]\r\nk=1\r\n"));
@@ -270,23 +329,29 @@ void TestIniFile::setValue_placesLines()
 void TestIniFile::eraseAndRewrite_keepsEncodingAndOtherLines_data()
 {
     QTest::addColumn<Encoder>("encode");
-    QTest::newRow("utf-16le") << Encoder(utf16le);
-    QTest::newRow("utf-16be") << Encoder(utf16be);
-    QTest::newRow("utf-8 bom") << Encoder(utf8Bom);
-    QTest::newRow("utf-8") << Encoder(utf8);
-    QTest::newRow("gb18030") << Encoder(gb18030);
+    QTest::addColumn<QString>("kept"); // on a line the writes do not touch
+    QTest::newRow("utf-16le") << Encoder(utf16le) << QString();
+    QTest::newRow("utf-16be") << Encoder(utf16be) << QString();
+    QTest::newRow("utf-8 bom") << Encoder(utf8Bom) << QString();
+    QTest::newRow("utf-8") << Encoder(utf8) << QString();
+    QTest::newRow("cp936") << Encoder(cp936) << QString();
+    QTest::newRow("cp936 euro") << Encoder(cp936) << QStringLiteral("€");
+    QTest::newRow("gb18030 four-byte") << Encoder(gb18030) << QStringLiteral("😀€");
 }
 
 void TestIniFile::eraseAndRewrite_keepsEncodingAndOtherLines()
 {
     QFETCH(Encoder, encode);
+    QFETCH(QString, kept);
     const QString before =
-        QStringLiteral("; 头部注释\r\n[TDBGridEh]\r\nDBGridEh1.旧=1\r\n; 内部\r\n\r\n"
+        QStringLiteral("; 头部注释%1\r\n[TDBGridEh]\r\nDBGridEh1.旧=1\r\n; 内部\r\n\r\n"
                        "[其他]\r\n# 井号 \r\n 怪行  \r\n键 = 值 \r\n"
-                       "[tdbgrideh]\r\nz=3\r\n");
+                       "[tdbgrideh]\r\nz=3\r\n")
+            .arg(kept);
     const QString after =
-        QStringLiteral("; 头部注释\r\n[其他]\r\n# 井号 \r\n 怪行  \r\n键 = 值 \r\n"
-                       "[TDBGridEh]\r\nDBGridEh1.新=0,64\r\n");
+        QStringLiteral("; 头部注释%1\r\n[其他]\r\n# 井号 \r\n 怪行  \r\n键 = 值 \r\n"
+                       "[TDBGridEh]\r\nDBGridEh1.新=0,64\r\n")
+            .arg(kept);
     const QString path = fileWith(encode(before));
 
     IniFile ini(path);
@@ -423,6 +488,90 @@ void TestIniFile::save_unwritablePath_throws()
             QVERIFY2(error.text().contains(QStringLiteral("x.ini")), qPrintable(error.text()));
         }
     }
+}
+
+void TestIniFile::recorded_replaysAsWindows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("calls"); // how many calls of the script to make; 0 for all
+    QTest::newRow("bare line becomes the key") << "14-no-equals-lines" << 0;
+    QTest::newRow("chinese into an ascii file") << "31-chinese-into-ansi-acp936" << 0;
+    // The emoji write of this one is ours on purpose (below): the reads before it.
+    QTest::newRow("gbk file read") << "38-gbk-roundtrip-acp936" << 3;
+}
+
+void TestIniFile::recorded_replaysAsWindows()
+{
+    QFETCH(QString, name);
+    QFETCH(int, calls);
+    const QDir dir = recordedCase(name);
+    const QString path = fileWith(bytesOf(dir.filePath(QStringLiteral("input.ini"))));
+    const QStringList script =
+        QString::fromUtf8(bytesOf(dir.filePath(QStringLiteral("script.txt"))))
+            .split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(!script.isEmpty(), qPrintable(dir.path()));
+    if (calls == 0)
+        calls = script.size();
+
+    // Each call reads the file afresh and a write saves at once, as the Windows functions do.
+    for (int step = 1; step <= calls; ++step) {
+        const QStringList call = script.at(step - 1).split(u'\t');
+        const QString &what = call.first();
+        if (what == u"PUT") {
+            IniFile ini(path);
+            ini.setValue(call.at(1), call.at(2), call.at(3));
+            ini.save();
+        } else if (what == u"GET") {
+            QCOMPARE(IniFile(path).value(call.at(1), call.at(2), call.at(3)),
+                     recordedAnswer(dir, step, QStringLiteral("value"))
+                         .value(0, QStringLiteral("<none>")));
+        } else if (what == u"KEYS") {
+            QCOMPARE(IniFile(path).keys(call.at(1)),
+                     recordedAnswer(dir, step, QStringLiteral("item")));
+        }
+    }
+    if (calls == script.size())
+        QCOMPARE(bytesOf(path), bytesOf(dir.filePath(QStringLiteral("result.ini"))));
+}
+
+void TestIniFile::recorded_euroInCp936()
+{
+    const QDir dir = recordedCase(QStringLiteral("38-gbk-roundtrip-acp936"));
+    const QByteArray recorded = bytesOf(dir.filePath(QStringLiteral("result.ini")));
+    const QString stored = recordedAnswer(dir, 5, QStringLiteral("value")).value(0);
+    QVERIFY(stored.startsWith(u'€'));
+
+    // What Windows made of the value, written by us, gives the bytes Windows wrote.
+    QString path = fileWith(bytesOf(dir.filePath(QStringLiteral("input.ini"))));
+    IniFile ini(path);
+    ini.setValue(QStringLiteral("银行"), QStringLiteral("新键"), stored);
+    ini.save();
+    QCOMPARE(bytesOf(path), recorded);
+
+    // The file Windows wrote reads back, and its lines keep their bytes through a rewrite.
+    path = fileWith(recorded);
+    IniFile again(path);
+    QCOMPARE(again.value(QStringLiteral("银行"), QStringLiteral("新键")), stored);
+    again.setValue(QStringLiteral("x"), QStringLiteral("k"), QStringLiteral("v"));
+    again.save();
+    QCOMPARE(bytesOf(path), recorded + "[x]\r\nk=v\r\n");
+}
+
+void TestIniFile::recorded_beyondCp936_switchesToUtf16()
+{
+    const QDir dir = recordedCase(QStringLiteral("38-gbk-roundtrip-acp936"));
+    const QByteArray input = bytesOf(dir.filePath(QStringLiteral("input.ini")));
+    const QString value = QStringLiteral("€ 欧元 😀");
+    const QString path = fileWith(input);
+    IniFile ini(path);
+    ini.setValue(QStringLiteral("银行"), QStringLiteral("新键"), value);
+    ini.save();
+
+    // Neither "?" nor bytes only GB18030 knows: the whole file as UTF-16, as a new one is.
+    const QString text = QStringDecoder("windows-936").decode(input);
+    QCOMPARE(bytesOf(path),
+             utf16le(text + QStringLiteral("新键=") + value + QStringLiteral("\r\n")));
+    QCOMPARE(IniFile(path).value(QStringLiteral("银行"), QStringLiteral("新键")), value);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
