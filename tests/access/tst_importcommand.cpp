@@ -73,14 +73,15 @@ void TestImportCommand::importAccess_refusals_exitOneAndSayWhy_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no such folder") << QStringList{QStringLiteral("--import-access"),
-                                                   QStringLiteral("/nonexistent/old")}
-                                    << QStringLiteral("/nonexistent/old");
-    QTest::newRow("folder missing") << QStringList{QStringLiteral("--import-access")}
-                                    << QStringLiteral("用法");
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--import-access"),
-                                                   QStringLiteral("/tmp"), QStringLiteral("--force")}
-                                    << QStringLiteral("--force");
+    QTest::newRow("no such folder")
+        << QStringList{QStringLiteral("--import-access"), QStringLiteral("/nonexistent/old")}
+        << QStringLiteral("/nonexistent/old");
+    QTest::newRow("folder missing")
+        << QStringList{QStringLiteral("--import-access")} << QStringLiteral("用法");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--import-access"), QStringLiteral("/tmp"),
+                       QStringLiteral("--force")}
+        << QStringLiteral("--force");
 }
 
 void TestImportCommand::importAccess_refusals_exitOneAndSayWhy()

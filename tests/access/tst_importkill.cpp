@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <cstdio>
 
 namespace {
@@ -85,7 +84,7 @@ QString cellState(const QString &root)
     if (!cell.open(QIODevice::ReadOnly))
         return QStringLiteral("missing");
     const QByteArray bytes = cell.readAll();
-    return bytes == OldCell                ? QStringLiteral("before")
+    return bytes == OldCell                  ? QStringLiteral("before")
            : bytes == OldProgram::cellFile() ? QStringLiteral("after")
                                              : QStringLiteral("mixed");
 }
@@ -124,16 +123,16 @@ void TestImportKill::import_killedAtAnyMoment_leavesBeforeOrAfter()
     options.rounds = 60;
     int before = 0;
     int after = 0;
-    const KillHarness::Result result = KillHarness::run(
-        {QLatin1String(ChildFlag), root, old.dir()}, options, [&](int) -> QString {
+    const KillHarness::Result result =
+        KillHarness::run({QLatin1String(ChildFlag), root, old.dir()}, options, [&](int) -> QString {
             // What the next start-up does first.
             try {
                 FileSwap::recover(root);
             } catch (const AppError &error) {
                 return error.text();
             }
-            const QString accounts =
-                stateOf(root + QStringLiteral("/DATA/myDB.mdb"), QStringLiteral("帐户明细_B01"), 240);
+            const QString accounts = stateOf(root + QStringLiteral("/DATA/myDB.mdb"),
+                                             QStringLiteral("帐户明细_B01"), 240);
             const QString catalogue =
                 stateOf(root + QStringLiteral("/DATA/BankSQL.MDB"), QStringLiteral("T_Menu"), 4);
             const QString cell = cellState(root);
