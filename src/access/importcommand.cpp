@@ -67,7 +67,7 @@ int ImportCommand::run(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     try {
         const Arguments arguments = parse(QCoreApplication::arguments());
-        const QString root = arguments.data.isEmpty() ? Paths::exeDir() : arguments.data;
+        const QString root = arguments.data.isEmpty() ? Paths::dataDir() : arguments.data;
         AccessImport import(root);
         import.setSources(AccessImport::locate(arguments.folder));
         import.setReplace(arguments.replace);

@@ -55,7 +55,7 @@ bool AccessOffer::offer(QWidget *owner)
                     QMessageBox::Yes | QMessageBox::No, owner);
     if (Messages::run(box) != QMessageBox::Yes)
         return false;
-    AccessImport import(Paths::exeDir());
+    AccessImport import(Paths::dataDir());
     import.setSources(sources);
     import.setReplace(true);
     import.setLockHeld(true);

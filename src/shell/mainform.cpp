@@ -2,11 +2,13 @@
 
 #include "accounts/bankoptionform.h"
 #include "banks/banklistform.h"
+#include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
 #include "shell/cataloguepicture.h"
 #include "shell/fonts.h"
+#include "shell/helpwindow.h"
 #include "shell/messages.h"
 #include "shell/templateimport.h"
 #include "shell/textdecoder.h"
@@ -109,8 +111,9 @@ void TMainForm::setupBanner()
     m_banner->setFixedHeight(97);
     static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, m_banner);
 
-    addBannerButton(QStringLiteral("SpeedButton1"), QStringLiteral("帮助"), 1041, 69,
-                    Artwork::Picture::Help, true);
+    QToolButton *help = addBannerButton(QStringLiteral("SpeedButton1"), QStringLiteral("帮助"),
+                                        1041, 69, Artwork::Picture::Help, true);
+    connect(help, &QToolButton::clicked, this, [this] { HelpWindow(this).exec(); });
     addBannerButton(QStringLiteral("SpeedButton2"), QStringLiteral("联系"), 1003, 70,
                     Artwork::Picture::Phone, false);
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
@@ -173,8 +176,9 @@ void TMainForm::setupCommandColumn()
                    Artwork::Picture::Import);
     connect(inputButton, &QToolButton::clicked, this,
             [this] { VelmoraApplication::guard([this] { InputButtonClick(); }); });
-    addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"), 265,
-               Artwork::Picture::ContactUs);
+    QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
+                                    265, Artwork::Picture::ContactUs);
+    connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
     addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
                Artwork::Picture::Database)
         ->hide();
@@ -286,10 +290,10 @@ void TMainForm::FormCreate()
 void TMainForm::configureConnections()
 {
     const QString password = Settings::databasePassword();
-    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::exeDir() +
+    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::dataDir() +
                                          ConnectionString::accountsRest(password);
     AppState::CatalogueConnectionString +=
-        Paths::exeDir() + ConnectionString::catalogueRest(password);
+        Paths::dataDir() + ConnectionString::catalogueRest(password);
     Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
     Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
 }

@@ -14,7 +14,7 @@ bool TemplateImport::run(QWidget *owner, const std::function<void()> &releaseFil
         QFileDialog::getExistingDirectory(owner, QStringLiteral("选择原程序所在的文件夹"));
     if (folder.isEmpty())
         return false;
-    AccessImport import(Paths::exeDir());
+    AccessImport import(Paths::dataDir());
     import.setSources(AccessImport::locate(folder)); // AppError names what is missing
     const QString question =
         QStringLiteral(
