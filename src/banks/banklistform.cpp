@@ -19,6 +19,7 @@
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -323,6 +324,15 @@ void TBankListForm::LastBankButtonClick()
 void TBankListForm::CancelButtonClick()
 {
     reject();
+}
+
+void TBankListForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TBankListForm::done(int result)
