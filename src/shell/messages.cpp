@@ -8,10 +8,19 @@ namespace {
 Messages::Hook g_hook;
 QString g_title;
 
-void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text)
+void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text,
+             const QString &detail = {})
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.setInformativeText(detail);
     Messages::run(box);
+}
+
+QString joinedLines(const QString &first, const QString &second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    return first + QLatin1Char('\n') + second;
 }
 } // namespace
 
@@ -36,6 +45,16 @@ void Messages::showPlain(const QString &text)
 void Messages::showError(QWidget *owner, const QString &text)
 {
     showBox(owner, QMessageBox::Critical, g_title, text);
+}
+
+void Messages::showError(QWidget *owner, const QString &text, const QString &detail)
+{
+    showBox(owner, QMessageBox::Critical, g_title, text, detail);
+}
+
+void Messages::showError(QWidget *owner, const AppError &error)
+{
+    showError(owner, error.text(), error.detail());
 }
 
 bool Messages::askOkCancel(QWidget *owner, const QString &text)
@@ -71,6 +90,16 @@ void ShowDatabaseError(const QString &detail)
                     QStringLiteral("糟糕！数据库异常！请检查数据完整！"), QMessageBox::Ok);
     box.setInformativeText(detail);
     Messages::run(box);
+}
+
+void ShowDatabaseError(const AppError &error)
+{
+    if (error.isMachineFault()) {
+        showBox(nullptr, QMessageBox::Warning, QStringLiteral("警告"), error.text(),
+                error.detail());
+        return;
+    }
+    ShowDatabaseError(joinedLines(error.text(), error.detail()));
 }
 
 void RaiseMissingParameter()

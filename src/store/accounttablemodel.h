@@ -5,7 +5,9 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 // The rows of one bank's account table for the grid and the field editors. A bank may hold
@@ -25,6 +27,8 @@ class AccountTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 10;
+    // A page another program keeps us from reading is tried again after this long.
+    static constexpr int RetryUnreadableMs = 3000;
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
@@ -66,6 +70,10 @@ public:
     int find(const QString &text, const QList<int> &columns, int afterRow) const;
 
     int cachedPageCount() const { return int(m_pages.size()); }
+    // False while the row's page could not be read (another program holds the database); its
+    // cells then show why instead of blanks.
+    bool isRowReadable(int row) const;
+    void retryUnreadable();
     QString lastError() const { return m_lastError; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -81,7 +89,7 @@ public:
 
 signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
-    void errorOccurred(const QString &text);
+    void errorOccurred(const QString &text, const QString &detail);
 
 private:
     struct Field
@@ -112,6 +120,9 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_recentPages; // least recently used first
     mutable QString m_lastError;
+    mutable QSet<int> m_unreadablePages;
+    mutable QString m_unreadableText;
+    mutable QTimer m_retryTimer;
 
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored

@@ -5,6 +5,7 @@
 #include "store/connection.h"
 #include "store/singletableselect.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 #include "store/tablenames.h"
 
 #include <QSqlError>
@@ -32,7 +33,7 @@ Rows read(const QString &connection, const SqlStatement &statement)
         result.rows << row;
     }
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     return result;
 }
 } // namespace
@@ -179,11 +180,11 @@ void BankListModel::postRow(int row)
         const SqlStatement update =
             Statements::renameBank(m_table, m_rowKey, m_keys.at(row), name.toString());
         if (!query.prepare(update.text))
-            throw AppError(query.lastError().text());
+            throw StoreFault::fromSql(query.lastError());
         for (const QVariant &value : update.values)
             query.addBindValue(value);
         if (!query.exec())
-            throw AppError(query.lastError().text());
+            throw StoreFault::fromSql(query.lastError());
     } catch (const AppError &) {
         restoreName(row);
         throw;

@@ -1,6 +1,7 @@
 #include "store/fieldkind.h"
 
 #include "store/apperror.h"
+#include "store/storefault.h"
 #include "store/tablenames.h"
 
 #include <QSqlDatabase>
@@ -33,7 +34,7 @@ QHash<QString, FieldKind> FieldKinds::forTable(const QSqlDatabase &db, const QSt
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableNames::quote(table) +
                     QLatin1Char(')')))
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     QHash<QString, FieldKind> kinds;
     while (query.next())
         kinds.insert(query.value(1).toString(), fromDeclaredType(query.value(2).toString()));
