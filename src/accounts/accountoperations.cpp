@@ -21,7 +21,7 @@ void AccountOperations::newAccount()
     try {
         added = records().createAccount();
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_form, error);
         return;
     }
     if (!m_form->openAccountQuery())
@@ -50,7 +50,7 @@ void AccountOperations::copyAccount()
     try {
         added = records().copyAccount(oldNumber);
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_form, error);
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
@@ -71,7 +71,7 @@ void AccountOperations::deleteAccount()
     try {
         records().deleteAccount(model->keyAt(row));
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_form, error);
         return;
     }
     if (m_form->openAccountQuery() && model->recordCount() > 0)
@@ -90,7 +90,7 @@ bool AccountOperations::postPending()
     try {
         m_form->accountModel()->post();
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_form, error);
         return false;
     }
     return true;

@@ -8,10 +8,12 @@
 #include "shell/mainformaccess.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "shell/waitcursor.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
+#include "store/connection.h"
 #include "store/dataset.h"
 #include "store/statements.h"
 
@@ -214,7 +216,7 @@ bool TBankListForm::loadLastBank()
         if (!lastBank.isEmpty())
             m_lastBankEdit->setText(lastBank.text(QStringLiteral("F_BankName")));
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;
@@ -225,7 +227,7 @@ void TBankListForm::loadBankList()
     try {
         m_banks->load(AppState::BankListSql);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     m_fitter->fitToContents();
@@ -258,7 +260,7 @@ void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIn
         try {
             m_banks->postRow(previous.row());
         } catch (const AppError &error) {
-            ShowDatabaseError(error.text());
+            ShowDatabaseError(error);
         }
     }
     m_mapper->setCurrentIndex(current.row());
@@ -338,11 +340,18 @@ bool TBankListForm::rememberLastBank()
     try {
         lastBank.open(Statements::selectLastBank());
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
+    }
+    // Read-only files still show their accounts; only the last bank is not remembered.
+    if (Connection::isReadOnly(AppState::CatalogueConnection())) {
+        Messages::showStatusNote(
+            QStringLiteral("数据文件是只读的，本次选择的银行没有记为最近使用。"));
+        return true;
     }
     const QString &name = AppState::CurrentBankName;
     const QString &code = AppState::CurrentBankCode;
+    const WaitCursor waiting;
     lastBank.execute(lastBank.isEmpty() ? Statements::insertLastBank(name, code)
                                         : Statements::updateLastBank(name, code));
     return true;

@@ -293,7 +293,7 @@ void TMainForm::readLastBank()
     try {
         lastBank.open(Statements::selectLastBank());
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     if (!lastBank.isEmpty())
@@ -346,7 +346,7 @@ void TMainForm::loadCategory(const QString &category)
         entries = Catalogue::entries(category.toInt());
     } catch (const AppError &error) {
         emit catalogueRead();
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();

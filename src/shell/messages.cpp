@@ -3,6 +3,8 @@
 #include "store/apperror.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace {
 Messages::Hook g_hook;
@@ -62,6 +64,19 @@ bool Messages::askOkCancel(QWidget *owner, const QString &text)
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, owner);
     return run(box) == QMessageBox::Ok;
+}
+
+void Messages::showStatusNote(const QString &text)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // Only a bar the window has: statusBar() would make one.
+        auto *bar = qobject_cast<QMainWindow *>(window)
+                        ? window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+        if (bar)
+            bar->showMessage(text, StatusNoteMs);
+    }
 }
 
 QString Messages::applicationTitle()

@@ -24,6 +24,9 @@ public:
     static void showError(QWidget *owner, const QString &text, const QString &detail);
     static void showError(QWidget *owner, const AppError &error);
     static bool askOkCancel(QWidget *owner, const QString &text); // caption 提示
+    // A passing note in the main window's status bar, for what needs no answer.
+    static void showStatusNote(const QString &text);
+    static constexpr int StatusNoteMs = 10000;
 
     static QString applicationTitle();
     static void setApplicationTitle(const QString &title);

@@ -369,12 +369,14 @@ Qt::ItemFlags AccountTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (m_readOnly)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 
 bool AccountTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.row() >= recordCount())
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= recordCount() || m_readOnly)
         return false;
     bool ok = false;
     const QVariant stored = toStored(fieldKind(index.column()), value, &ok);

@@ -58,6 +58,11 @@ public:
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
 
+    // Read-only files: no cell is editable and setData() refuses, so nothing waits to be posted
+    // that could never be.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
     void post(); // throws AppError and keeps the values when the table refuses them
@@ -124,6 +129,7 @@ private:
     mutable QString m_unreadableText;
     mutable QTimer m_retryTimer;
 
+    bool m_readOnly = false;
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
 };

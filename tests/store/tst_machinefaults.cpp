@@ -23,8 +23,6 @@
 #include <optional>
 
 namespace {
-bool g_privateMounts = false;
-QString g_mountProblem;
 
 const char Schema[] =
     "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
@@ -261,11 +259,8 @@ void MachineFaultsTest::operation_failsCleanly()
     QFETCH(QString, operation);
     QFETCH(int, fault);
     const Operation op = operations().value(operation);
-    if (fault != int(Fault::Busy) && !g_privateMounts) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable("no private mounts: " + g_mountProblem));
-        QSKIP(qPrintable("no private mounts: " + g_mountProblem));
-    }
+    if (fault != int(Fault::Busy))
+        VELMORA_REQUIRE_FAULT_MOUNTS();
 
     Fixture fixture;
     QDir().mkpath(fixture.path("Config"));
@@ -407,11 +402,7 @@ void MachineFaultsTest::exclusiveLock_pageShowsBusyNotBlankRows()
 
 void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
 {
-    if (!g_privateMounts) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable("no private mounts: " + g_mountProblem));
-        QSKIP(qPrintable("no private mounts: " + g_mountProblem));
-    }
+    VELMORA_REQUIRE_FAULT_MOUNTS();
     Fixture fixture;
     fixture.writeAccounts(Schema);
     fixture.writeCatalogue(CatalogueSchema);
@@ -425,6 +416,12 @@ void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
     model.open(ListStatement);
     QCOMPARE(model.recordCount(), 3);
     QCOMPARE(model.text(2, QStringLiteral("户名")), QStringLiteral("丙"));
+    // Nothing is taken that could never be posted.
+    model.setReadOnly(true);
+    const QModelIndex cell = model.index(2, model.fieldIndex(QStringLiteral("户名")));
+    QVERIFY(!(model.flags(cell) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(cell, Typed));
+    QVERIFY(!model.hasPending());
     Connection::release(Connection::accountsName());
     Connection::release(Connection::catalogueName());
     data.reset();
@@ -432,14 +429,6 @@ void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
     QVERIFY(!Connection::isReadOnly(Connection::accountsName()));
 }
 
-int main(int argc, char *argv[])
-{
-    // Before any thread: mounts of this process alone.
-    g_privateMounts = FaultMount::enterPrivateNamespace(&g_mountProblem);
-    QCoreApplication app(argc, argv);
-    MachineFaultsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_FAULT_MOUNT_MAIN(MachineFaultsTest, QCoreApplication)
 
 #include "tst_machinefaults.moc"

@@ -42,6 +42,29 @@ public:
 #endif
     }
 
+    static bool available()
+    {
+        return state();
+    }
+    static void setAvailable(bool yes)
+    {
+        state() = yes;
+    }
+    static QString &problem()
+    {
+        static QString why;
+        return why;
+    }
+    // Skips the test without mounts, but fails it under CI, where they must work.
+#define VELMORA_REQUIRE_FAULT_MOUNTS()                                                             \
+    do {                                                                                           \
+        if (!FaultMount::available()) {                                                            \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                QFAIL(qPrintable("no private mounts: " + FaultMount::problem()));                  \
+            QSKIP(qPrintable("no private mounts: " + FaultMount::problem()));                      \
+        }                                                                                          \
+    } while (false)
+
     // An empty tmpfs of sizeBytes on dir (made when missing).
     static std::unique_ptr<FaultMount> tmpfs(const QString &dir, qint64 sizeBytes, QString *why)
     {
@@ -91,6 +114,11 @@ public:
     }
 
 private:
+    static bool &state()
+    {
+        static bool yes = false;
+        return yes;
+    }
     explicit FaultMount(QString dir) : m_dir(std::move(dir)) {}
 
     static std::unique_ptr<FaultMount> mountOrFail(const QString &dir, const QByteArray &source,
@@ -117,3 +145,15 @@ private:
 
     QString m_dir;
 };
+
+// main() of a test program that makes fault mounts: the private namespace comes before any
+// thread. FaultMount::available() tells the test whether it got one.
+#define VELMORA_FAULT_MOUNT_MAIN(TestClass, AppClass)                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        FaultMount::setAvailable(FaultMount::enterPrivateNamespace(&FaultMount::problem()));       \
+        AppClass app(argc, argv);                                                                  \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
