@@ -9,6 +9,7 @@
 #include "reports/accountreports.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
@@ -57,6 +58,7 @@ void TBankOptionForm::setupWindow()
     resize(934, 635);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    WindowGeometry::keep(this, objectName());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +149,10 @@ void TBankOptionForm::setupPopupMenu()
             connect(action, &QAction::triggered, target, &QToolButton::click);
         }
     }
+    QAction *account = m_popup->addAction(QStringLiteral("打印本帐户及明细"));
+    account->setObjectName(QStringLiteral("N8"));
+    connect(account, &QAction::triggered, this,
+            [this] { AccountReports::previewAccount(m_grid, this); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "shell/waitcursor.h"
+#include "shell/windowgeometry.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
@@ -92,6 +93,7 @@ void TBankListForm::setupWindow()
                    Qt::WindowCloseButtonHint);
     // A dialog without owner is centred on the screen when it is first shown.
     setFixedSize(375, 447);
+    WindowGeometry::keep(this, objectName());
     setFont(Fonts::windowFont());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
