@@ -8,10 +8,12 @@
 #include "shell/mainformaccess.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
+#include "store/connection.h"
 #include "store/dataset.h"
 #include "store/statements.h"
 
@@ -292,7 +294,7 @@ void TBankListForm::OKButtonClick()
         ShowWarning(this, problem);
         return;
     }
-    if (!rememberLastBank())
+    if (accountTableMissing() || !rememberLastBank())
         return;
     AppState::AccountListSql = Statements::accountList(code);
     openAccountList(true);
@@ -314,6 +316,8 @@ void TBankListForm::LastBankButtonClick()
     if (BlankText::isBlank(AppState::CurrentBankName) ||
         BlankText::isBlank(AppState::CurrentBankCode))
         RaiseMissingParameter();
+    if (accountTableMissing())
+        return;
     AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
     openAccountList(false);
 }
@@ -346,6 +350,16 @@ bool TBankListForm::rememberLastBank()
     lastBank.execute(lastBank.isEmpty() ? Statements::insertLastBank(name, code)
                                         : Statements::updateLastBank(name, code));
     return true;
+}
+
+// Checked before T_LastBank is written: a bank without its account table is not remembered.
+bool TBankListForm::accountTableMissing()
+{
+    const QString missing =
+        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
+    if (!missing.isEmpty())
+        ShowWarning(this, missing);
+    return !missing.isEmpty();
 }
 
 void TBankListForm::openAccountList(bool showInLastBankEdit)

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
+#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/catalogue.h"
 #include "store/connection.h"
@@ -404,6 +405,12 @@ void TMainForm::LastUseButtonClick()
     if (trimBlanksAndControls(AppState::CurrentBankName).isEmpty() ||
         trimBlanksAndControls(AppState::CurrentBankCode).isEmpty())
         RaiseMissingParameter();
+    const QString missing =
+        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
+    if (!missing.isEmpty()) {
+        ShowWarning(this, missing);
+        return;
+    }
 
     AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
     auto accounts = std::make_unique<TBankOptionForm>();

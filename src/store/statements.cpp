@@ -65,6 +65,13 @@ QString Statements::accountList(const QString &bankCode)
     return QStringLiteral("SELECT * FROM ") + account(bankCode);
 }
 
+SqlStatement Statements::tableExists(const QString &table)
+{
+    return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                           "name=? COLLATE NOCASE LIMIT 1"),
+            {table}};
+}
+
 SqlStatement Statements::insertAccount(const QString &bankCode)
 {
     return {QStringLiteral("INSERT INTO ") + account(bankCode) +

@@ -46,6 +46,11 @@ void StatementsTest::text_data()
     QTest::newRow("last bank insert")
         << Statements::insertLastBank("O'Brien", b) << "INSERT INTO T_LastBank VALUES(?,?)"
         << QVariantList{"O'Brien", b};
+    QTest::newRow("table exists")
+        << Statements::tableExists("帐户_B01")
+        << "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE "
+           "LIMIT 1"
+        << QVariantList{"帐户_B01"};
     QTest::newRow("new account") << Statements::insertAccount(b)
                                  << "INSERT INTO \"帐户_B01\" (备注) VALUES (?)"
                                  << QVariantList{QString("")};
