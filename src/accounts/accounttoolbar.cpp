@@ -17,6 +17,19 @@ void sheet(QPainter &p, const QRectF &r)
     for (qreal y = r.top() + 6; y < r.bottom() - 3; y += 4)
         p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
+
+// An arrow from x to the right edge at height y.
+void arrowRight(QPainter &p, const QColor &colour, qreal x, qreal y)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(x, y), QPointF(29, y));
+    QPainterPath head;
+    head.moveTo(24, y - 5);
+    head.lineTo(29, y);
+    head.lineTo(24, y + 5);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(head);
+}
 } // namespace
 
 AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
@@ -36,6 +49,7 @@ AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
     addButton(QStringLiteral("PreviewButton"), QStringLiteral("打印"), Picture::Print);
     addButton(QStringLiteral("DetailButton"), QStringLiteral("明细"), Picture::Detail);
     addButton(QStringLiteral("ExitButton"), QStringLiteral("退出"), Picture::Exit);
+    addButton(QStringLiteral("ExportButton"), QStringLiteral("导出"), Picture::Export);
 }
 
 QToolButton *AccountToolbar::button(const QString &objectName) const
@@ -122,16 +136,13 @@ QPixmap AccountToolbar::draw(Picture picture)
         p.setPen(QPen(QColor(110, 70, 40), 1.5));
         p.setBrush(QColor(170, 120, 70));
         p.drawRect(QRectF(5, 3, 14, 26));
-        p.setPen(QPen(red, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(15, 16), QPointF(29, 16));
-        QPainterPath head;
-        head.moveTo(24, 11);
-        head.lineTo(29, 16);
-        head.lineTo(24, 21);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(head);
+        arrowRight(p, red, 15, 16);
         break;
     }
+    case Picture::Export:
+        sheet(p, QRectF(4, 3, 18, 24));
+        arrowRight(p, green, 14, 21);
+        break;
     }
     return pixmap;
 }

@@ -6,6 +6,7 @@
 #include "accounts/accountoperations.h"
 #include "accounts/accounttoolbar.h"
 #include "accounts/fieldeditorpanel.h"
+#include "reports/accountreports.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
@@ -82,6 +83,7 @@ void TBankOptionForm::setupToolbar()
         {"DeleteButton", &TBankOptionForm::DeleteButtonClick},
         {"PreviewButton", &TBankOptionForm::PreviewButtonClick},
         {"DetailButton", &TBankOptionForm::DetailButtonClick},
+        {"ExportButton", &TBankOptionForm::ExportButtonClick},
     };
     for (const auto &[name, handler] : handlers)
         connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this, handler);
@@ -128,9 +130,10 @@ void TBankOptionForm::setupPopupMenu()
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     const QList<std::array<const char *, 3>> items{
-        {"N4", "新增(&N)", "NewButton"},   {"N1", "修改(&E)", "ChangButton"},
-        {"N2", "复制(&C)", "CopyButton"},  {"N3", "删除(&D)", "DeleteButton"},
-        {"N5", "单元格显示设置", nullptr},
+        {"N4", "新增(&N)", "NewButton"},    {"N1", "修改(&E)", "ChangButton"},
+        {"N2", "复制(&C)", "CopyButton"},   {"N3", "删除(&D)", "DeleteButton"},
+        {"N5", "单元格显示设置", nullptr},  {"N6", "打印(&P)", "PreviewButton"},
+        {"N7", "导出(&X)", "ExportButton"},
     };
     for (const auto &[name, caption, button] : items) {
         QAction *action = m_popup->addAction(QString::fromUtf8(caption));
@@ -255,8 +258,12 @@ void TBankOptionForm::DeleteButtonClick()
 
 void TBankOptionForm::PreviewButtonClick()
 {
-    AppState::SelectedAccountId.clear();
-    ShowInfo(this, QStringLiteral("数据库数据匹配不正确！请检查数据库完整性！"));
+    AccountReports::previewList(m_grid, this);
+}
+
+void TBankOptionForm::ExportButtonClick()
+{
+    AccountReports::exportList(m_grid, this);
 }
 
 void TBankOptionForm::DetailButtonClick()

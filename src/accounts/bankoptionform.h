@@ -44,6 +44,7 @@ public:
     void SaveButtonClick();
     void DeleteButtonClick();
     void PreviewButtonClick();
+    void ExportButtonClick();
     void DetailButtonClick();
 
 protected:

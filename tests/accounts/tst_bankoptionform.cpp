@@ -127,7 +127,7 @@ private slots:
     void reopen_keepsColumnsAndSkipsCellFile();
     void open_failureShowsWarningAndOneColumn();
     void rows_coloursAndClickedRowCarriedOver();
-    void selectedAccountId_followsSelectionClearedByPrintAndDetail();
+    void selectedAccountId_followsSelectionClearedByDetail();
     void mouseDown_choosesSelectionMode_data();
     void mouseDown_choosesSelectionMode();
     void selectionModes_multiRowThenCellEditing();
@@ -167,9 +167,11 @@ void BankOptionFormTest::window_partsAndGeometry()
     QCOMPARE(form->font().pixelSize(), 12);
     QCOMPARE(form->findChild<QWidget *>("Panel1")->height(), 60);
 
-    const QStringList names{"NewButton",    "ChangButton",   "CopyButton",   "SaveButton",
-                            "DeleteButton", "PreviewButton", "DetailButton", "ExitButton"};
-    const QStringList captions{"新增", "修改", "复制", "保存", "删除", "打印", "明细", "退出"};
+    const QStringList names{"NewButton",    "ChangButton",  "CopyButton",
+                            "SaveButton",   "DeleteButton", "PreviewButton",
+                            "DetailButton", "ExitButton",   "ExportButton"};
+    const QStringList captions{"新增", "修改", "复制", "保存", "删除",
+                               "打印", "明细", "退出", "导出"};
     for (int i = 0; i < names.size(); ++i) {
         QToolButton *b = button(form.get(), qPrintable(names.at(i)));
         QVERIFY2(b, qPrintable(names.at(i)));
@@ -193,7 +195,7 @@ void BankOptionFormTest::window_partsAndGeometry()
     for (QAction *action : menu->actions())
         items << action->objectName() + "=" + action->text();
     QCOMPARE(items, QStringList({"N4=新增(&N)", "N1=修改(&E)", "N2=复制(&C)", "N3=删除(&D)",
-                                 "N5=单元格显示设置"}));
+                                 "N5=单元格显示设置", "N6=打印(&P)", "N7=导出(&X)"}));
     menu->findChild<QAction *>("N5")->trigger();
     QVERIFY(catcher.boxes().isEmpty());
 
@@ -381,7 +383,7 @@ void BankOptionFormTest::rows_coloursAndClickedRowCarriedOver()
     QCOMPARE(background(image, grid, 3, "名称"), grid->palette().color(QPalette::Base));
 }
 
-void BankOptionFormTest::selectedAccountId_followsSelectionClearedByPrintAndDetail()
+void BankOptionFormTest::selectedAccountId_followsSelectionClearedByDetail()
 {
     MessageCatcher catcher;
     auto form = openWindow("B01");
@@ -397,20 +399,15 @@ void BankOptionFormTest::selectedAccountId_followsSelectionClearedByPrintAndDeta
                        box.parentWidget()->objectName() + "|" + box.windowTitle();
         return QMessageBox::Ok;
     });
-    button(form.get(), "PreviewButton")->click();
-    QVERIFY(AppState::SelectedAccountId.isEmpty());
-    grid->viewport()->grab();
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
     button(form.get(), "DetailButton")->click();
+    QVERIFY(AppState::SelectedAccountId.isEmpty());
     grid->viewport()->grab();
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(idAtBox,
-             QStringList({"数据库数据匹配不正确！请检查数据库完整性！||BankOptionForm|提示",
-                          "请选择对象用户！||BankOptionForm|提示",
-                          "请选择对象用户！||BankOptionForm|提示"}));
+    QCOMPARE(idAtBox, QStringList({"请选择对象用户！||BankOptionForm|提示",
+                                   "请选择对象用户！||BankOptionForm|提示"}));
     grid->viewport()->grab();
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("14"));
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+class AccountGrid;
+class QWidget;
+class ReportTable;
+
+// The account window's reports: its list as the grid shows it, printed or exported, and one
+// account with its statement lines.
+class AccountReports
+{
+public:
+    static ReportTable list(const AccountGrid *grid);
+    // Print preview of the list; says so when there is nothing to print.
+    static void previewList(const AccountGrid *grid, QWidget *parent);
+    // Print preview of the grid's current account with the given statement lines.
+    static void previewAccount(const AccountGrid *grid, const ReportTable &lines, QWidget *parent);
+    static void exportList(const AccountGrid *grid, QWidget *parent);
+};

@@ -1,0 +1,66 @@
+#include "reports/reportexport.h"
+
+#include "reports/csvexport.h"
+#include "reports/reporttable.h"
+#include "reports/xlsxexport.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const QString XlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
+} // namespace
+
+QString ReportExport::exec(const ReportTable &table, const QString &bankName, const QDate &date,
+                           QWidget *parent)
+{
+    if (table.columnCount() == 0) {
+        ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
+        return {};
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(parent, QStringLiteral("导出"),
+                       QDir(folder).filePath(defaultName(bankName, date)));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({XlsxFilter, CsvFilter});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+        dialog.setDefaultSuffix(f == CsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString error = write(table, path);
+    if (!error.isEmpty()) {
+        Messages::showError(
+            parent,
+            QStringLiteral("没有导出“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+        return {};
+    }
+    return path;
+}
+
+QString ReportExport::write(const ReportTable &table, const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0)
+        return XlsxExport::write(table, path);
+    return CsvExport::write(table, path);
+}
+
+QString ReportExport::defaultName(const QString &bankName, const QDate &date)
+{
+    QString name = bankName.trimmed();
+    for (QChar &c : name) {
+        if (c < QLatin1Char(' ') || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("导出"));
+    return name + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".xlsx");
+}

@@ -1,0 +1,145 @@
+#include "accounts/accountgrid.h"
+#include "accounts/bankoptionform.h"
+#include "accountwindow.h"
+#include "fixture.h"
+#include "messagecatcher.h"
+#include "reports/accountreports.h"
+#include "reports/reportexport.h"
+#include "reports/reporttable.h"
+#include "shell/appstate.h"
+#include "shell/messages.h"
+#include "store/accounttablemodel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const char Accounts[] =
+    "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "户名 TEXT, 帐号 TEXT, 余额 CURRENCY, 开户日期 DATETIME, 备注 TEXT);\n"
+    "INSERT INTO \"帐户_B01\" (indexID, 户名, 帐号, 余额, 开户日期, 备注) VALUES "
+    "(1, '乙', '007', 20.5, '2016-08-17T08:58:09', '=2*3'), "
+    "(2, '甲', '008', 1234567.5, NULL, 'b'), (3, '丙', '009', 0, NULL, 'c');\n"
+    "CREATE TABLE \"帐户_B02\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 名称 TEXT);\n";
+
+QToolButton *button(QWidget *form, const char *name)
+{
+    return form->findChild<QToolButton *>(QLatin1String(name));
+}
+
+// Answers the next modal window of type T with `answer` once it shows.
+template <typename T> void answerNext(QObject *context, const std::function<void(T *)> &answer)
+{
+    QTimer::singleShot(0, context, [context, answer] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget()))
+            answer(window);
+        else
+            answerNext<T>(context, answer);
+    });
+}
+} // namespace
+
+class AccountReportsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void list_followsGridOrderAndShownColumns();
+    void exportButton_writesFileNamedAfterBankAndDate();
+    void print_previewsOrSaysThereIsNothing();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+void AccountReportsTest::init()
+{
+    m_fixture = std::make_unique<Fixture>();
+    m_fixture->writeAccounts(Accounts);
+    QDir(m_fixture->dir()).mkpath("Config");
+    m_fixture->connect();
+    QLocale::setDefault(QLocale::c());
+}
+
+void AccountReportsTest::cleanup()
+{
+    m_fixture.reset();
+}
+
+void AccountReportsTest::list_followsGridOrderAndShownColumns()
+{
+    auto form = AccountWindow::open("B01");
+    AccountGrid *grid = form->grid();
+    AccountTableModel *model = grid->accountModel();
+    QHeaderView *header = grid->horizontalHeader();
+    header->moveSection(header->visualIndex(model->fieldIndex("余额")), 0);
+    header->hideSection(model->fieldIndex("备注"));
+    model->sort(model->fieldIndex("户名"));
+
+    const ReportTable table = AccountReports::list(grid);
+    QStringList titles;
+    for (const ReportColumn &column : table.columns())
+        titles << column.title;
+    QCOMPARE(titles, QStringList({"余额", "户名", "帐号", "开户日期"}));
+    QCOMPARE(table.column(0).kind, FieldKind::Currency);
+    QCOMPARE(table.column(3).kind, FieldKind::DateTime);
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(table.text(0, 0), QStringLiteral("0.00")); // 丙 乙 甲, by code point
+    QCOMPARE(table.text(2, 1), QStringLiteral("甲"));
+}
+
+void AccountReportsTest::exportButton_writesFileNamedAfterBankAndDate()
+{
+    auto form = AccountWindow::open("B01");
+    AppState::CurrentBankName = QStringLiteral("青禾/银行");
+    QToolButton *exportButton = button(form.get(), "ExportButton");
+    QCOMPARE(exportButton->text(), QStringLiteral("导出"));
+    QCOMPARE(exportButton->size(), button(form.get(), "ExitButton")->size());
+    QCOMPARE(exportButton->x(), button(form.get(), "ExitButton")->geometry().right() + 1);
+
+    const QString path = m_fixture->path("out.csv");
+    QString offered;
+    answerNext<QFileDialog>(this, [&](QFileDialog *dialog) {
+        offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    exportButton->click();
+    QCOMPARE(offered, "青禾_银行_" + QDate::currentDate().toString("yyyyMMdd") + ".xlsx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+    QCOMPARE(lines.value(0), QStringLiteral("户名,帐号,余额,开户日期,备注"));
+    QCOMPARE(lines.value(1), QStringLiteral("乙,007,20.5,2016-08-17T08:58:09,'=2*3"));
+    QCOMPARE(lines.value(2), QStringLiteral("甲,008,1234567.5,,b"));
+}
+
+void AccountReportsTest::print_previewsOrSaysThereIsNothing()
+{
+    MessageCatcher catcher;
+    auto empty = AccountWindow::open("B02");
+    button(empty.get(), "PreviewButton")->click();
+    QCOMPARE(catcher.texts(), QStringList({"列表中没有帐户，没有可打印的内容。"}));
+
+    auto form = AccountWindow::open("B01");
+    int pages = 0;
+    answerNext<QPrintPreviewDialog>(this, [&](QPrintPreviewDialog *dialog) {
+        pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        dialog->reject();
+    });
+    button(form.get(), "PreviewButton")->click();
+    QCOMPARE(pages, 1);
+}
+
+QTEST_MAIN(AccountReportsTest)
+#include "tst_accountreports.moc"
