@@ -29,6 +29,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +81,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setupCatalogue();
     setupStatusBar();
     setupTimers();
-    FormCreate();
+    // Nothing that goes wrong while the window is made may end the program.
+    VelmoraApplication::guard([this] { FormCreate(); });
 }
 
 void TMainForm::setupWindow()
@@ -266,7 +268,7 @@ void TMainForm::FormCreate()
     AppState::CurrentCategory = QStringLiteral("1");
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitFromMainLoop();
     } else if (const QString problem = Connection::formatProblem(Paths::accountsDatabase());
                !problem.isEmpty()) {
         // Said now, not first when an account list fails: an Access file copied over from
@@ -275,6 +277,18 @@ void TMainForm::FormCreate()
     }
     configureConnections();
     readLastBank();
+}
+
+// A quit asked for before the event loop runs would be taken by the loop of the first message box
+// shown on the way and lost; it waits until the program's own loop runs with no box open.
+void TMainForm::quitFromMainLoop()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (QThread::currentThread()->loopLevel() == 1 && !QApplication::activeModalWidget())
+            QCoreApplication::quit();
+        else
+            QTimer::singleShot(ResizeSettleMs, this, [this] { quitFromMainLoop(); });
+    });
 }
 
 void TMainForm::configureConnections()
@@ -293,12 +307,11 @@ void TMainForm::readLastBank()
     DataSet lastBank(AppState::CatalogueConnection());
     try {
         lastBank.open(Statements::selectLastBank());
+        if (!lastBank.isEmpty())
+            m_lastUseButton->setText(lastBank.text(QStringLiteral("F_BankName")));
     } catch (const AppError &error) {
         ShowDatabaseError(error.text());
-        return;
     }
-    if (!lastBank.isEmpty())
-        m_lastUseButton->setText(lastBank.text(QStringLiteral("F_BankName")));
 }
 
 void TMainForm::showEvent(QShowEvent *event)

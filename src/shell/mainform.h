@@ -37,6 +37,7 @@ private:
     void setupStatusBar();
     void setupTimers();
     void FormCreate();
+    void quitFromMainLoop();
     void configureConnections();
     void readLastBank();
 
