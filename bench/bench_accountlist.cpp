@@ -218,7 +218,7 @@ int main(int argc, char *argv[])
     Paths::setBaseDir(dir.path());
     Connection::configure(
         Connection::accountsName(),
-        ConnectionString::build(Paths::exeDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
+        ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
     AppState::CurrentBankCode = BankCode;
     AppState::CurrentBankName = QStringLiteral("测试银行");
     AppState::AccountListSql = Statements::accountList(BankCode);

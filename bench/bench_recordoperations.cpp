@@ -202,7 +202,7 @@ double median(QList<double> values)
 qint64 count(const QString &sql)
 {
     sqlite3 *db = nullptr;
-    const QString path = Paths::exeDir() + QStringLiteral("DATA/myDB.mdb");
+    const QString path = Paths::dataDir() + QStringLiteral("DATA/myDB.mdb");
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
           "open");
     const qint64 result = runBare(db, {sql, {}});
@@ -267,7 +267,7 @@ int main(int argc, char *argv[])
     Paths::setBaseDir(dir.path());
     Connection::configure(
         Connection::accountsName(),
-        ConnectionString::build(Paths::exeDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
+        ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
     AppState::CurrentBankCode = BankCode;
     AppState::AccountListSql = Statements::accountList(BankCode);
 

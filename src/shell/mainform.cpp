@@ -294,10 +294,10 @@ void TMainForm::quitFromMainLoop()
 void TMainForm::configureConnections()
 {
     const QString password = Settings::databasePassword();
-    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::exeDir() +
+    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::dataDir() +
                                          ConnectionString::accountsRest(password);
     AppState::CatalogueConnectionString +=
-        Paths::exeDir() + ConnectionString::catalogueRest(password);
+        Paths::dataDir() + ConnectionString::catalogueRest(password);
     Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
     Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString g_baseDir;
@@ -32,6 +33,38 @@ void Paths::setBaseDir(const QString &dir)
 void Paths::resetBaseDir()
 {
     g_baseDir.clear();
+}
+
+const QString Paths::AppId = QStringLiteral("io.github.velmora.Velmora");
+
+Paths::Mode Paths::mode()
+{
+    const QString exe = exeDir();
+    if (QFileInfo(resolveIn(exe, QStringLiteral("DATA"))).isDir())
+        return Mode::Portable;
+    return QFileInfo(templatesDir()).isDir() ? Mode::Installed : Mode::Portable;
+}
+
+QString Paths::dataDir()
+{
+    return mode() == Mode::Installed ? userDataDir() : exeDir();
+}
+
+QString Paths::userDataDir()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     QLatin1Char('/') + AppId);
+}
+
+QString Paths::templatesDir()
+{
+    return withSlash(QDir::cleanPath(exeDir() + QStringLiteral("../share/velmora/templates")));
+}
+
+QString Paths::userSettingsDir()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QLatin1Char('/') + AppId);
 }
 
 QString Paths::accountsDatabase()
@@ -68,7 +101,7 @@ QString Paths::layoutFile(const QString &bankCode)
 
 QString Paths::resolve(const QString &relativeName)
 {
-    return resolveIn(exeDir(), relativeName);
+    return resolveIn(dataDir(), relativeName);
 }
 
 QString Paths::resolveIn(const QString &dir, const QString &relativeName)

@@ -1,0 +1,170 @@
+#include "shell/commandline.h"
+
+#include <cstdio>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0"
+#endif
+
+namespace {
+// Qt's own options, which Qt also accepts with two dashes; those in the first list take a value.
+const QStringList QtValueOptions = {"platform",
+                                    "platformpluginpath",
+                                    "platformtheme",
+                                    "plugin",
+                                    "qwindowgeometry",
+                                    "qwindowicon",
+                                    "qwindowtitle",
+                                    "display",
+                                    "geometry",
+                                    "style",
+                                    "stylesheet",
+                                    "session",
+                                    "name",
+                                    "title",
+                                    "qmljsdebugger"};
+const QStringList QtFlagOptions = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+const CommandLine::Option *findOption(const QString &name)
+{
+    for (const CommandLine::Option &option : CommandLine::options()) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const CommandLine::Option *findShort(const QString &name)
+{
+    for (const CommandLine::Option &option : CommandLine::options()) {
+        if (!option.shortName.isEmpty() && option.shortName == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+const QList<CommandLine::Option> &CommandLine::options()
+{
+    static const QList<Option> table = {
+        {QStringLiteral("help"), QStringLiteral("h"), {}, QStringLiteral("显示此帮助并退出")},
+        {QStringLiteral("version"), {}, {}, QStringLiteral("显示版本并退出")},
+    };
+    return table;
+}
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine line;
+    line.take(arguments);
+    return line;
+}
+
+CommandLine CommandLine::fromArgv(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return parse(arguments);
+}
+
+void CommandLine::take(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return;
+        const Option *option = nullptr;
+        QString name;
+        std::optional<QString> inlineValue;
+        if (argument.startsWith(QLatin1String("--"))) {
+            name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+            if (argument.contains(QLatin1Char('=')))
+                inlineValue = argument.section(QLatin1Char('='), 1);
+            option = findOption(name);
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            option = findShort(argument.mid(1));
+            if (!option)
+                continue; // Qt's own
+        } else {
+            continue; // a value of one of Qt's options
+        }
+        if (!option) {
+            if (QtValueOptions.contains(name)) {
+                if (!inlineValue)
+                    ++i;
+                continue;
+            }
+            if (QtFlagOptions.contains(name))
+                continue;
+            m_error = QStringLiteral("未知选项：%1").arg(argument);
+            return;
+        }
+        if (option->valueName.isEmpty()) {
+            if (inlineValue) {
+                m_error = QStringLiteral("选项 --%1 不带值").arg(option->name);
+                return;
+            }
+            m_values.insert(option->name, QString());
+        } else if (inlineValue) {
+            m_values.insert(option->name, *inlineValue);
+        } else if (i + 1 < arguments.size()) {
+            m_values.insert(option->name, arguments.at(++i));
+        } else {
+            m_error = QStringLiteral("选项 --%1 缺少 %2").arg(option->name, option->valueName);
+            return;
+        }
+    }
+}
+
+std::optional<int> CommandLine::answerWithoutWindow() const
+{
+    if (!m_error.isEmpty()) {
+        print(stderr,
+              QStringLiteral("velmora: %1\n用 velmora --help 查看可用的选项。\n").arg(m_error));
+        return 2;
+    }
+    if (isSet(QStringLiteral("help"))) {
+        print(stdout, helpText());
+        return 0;
+    }
+    if (isSet(QStringLiteral("version"))) {
+        print(stdout, versionText());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+QString CommandLine::version()
+{
+    return QStringLiteral(VELMORA_VERSION);
+}
+
+QString CommandLine::helpText()
+{
+    QString text =
+        QStringLiteral("用法：velmora [选项]\n"
+                       "Velmora流水账管理系统：按银行记录账户。不带选项时打开主窗口。\n\n"
+                       "选项：\n");
+    for (const Option &option : options()) {
+        QString names = option.shortName.isEmpty() ? QStringLiteral("    ")
+                                                   : QStringLiteral("-%1, ").arg(option.shortName);
+        names += QStringLiteral("--") + option.name;
+        if (!option.valueName.isEmpty())
+            names += QLatin1Char(' ') + option.valueName;
+        text += QStringLiteral("  %1  %2\n").arg(names, -24).arg(option.description);
+    }
+    text += QStringLiteral("\nQt 自身的选项（如 -platform offscreen）照常可用。\n");
+    return text;
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("velmora %1\n").arg(version());
+}
