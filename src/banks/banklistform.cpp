@@ -279,6 +279,8 @@ void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const 
 
 void TBankListForm::OKButtonClick()
 {
+    if (!storeTypedName())
+        return;
     // The name as the row holds it now: handed over by the editor, stored or not.
     const int row = currentRow();
     const QString name = m_banks->text(row, BankListModel::nameField());
@@ -307,6 +309,8 @@ void TBankListForm::DBGridEh1DblClick()
 
 void TBankListForm::LastBankButtonClick()
 {
+    if (!storeTypedName())
+        return;
     DataSet lastBank(AppState::CatalogueConnection());
     lastBank.open(Statements::selectLastBank()); // a failure goes to the error handler
     if (!lastBank.isEmpty()) {
@@ -349,6 +353,23 @@ bool TBankListForm::rememberLastBank()
     const QString &code = AppState::CurrentBankCode;
     lastBank.execute(lastBank.isEmpty() ? Statements::insertLastBank(name, code)
                                         : Statements::updateLastBank(name, code));
+    return true;
+}
+
+// The buttons never take the focus, so a name still being typed has not reached its row: it is
+// handed over and stored before the button does its work.
+bool TBankListForm::storeTypedName()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_banks->canRename())
+        return true;
+    m_mapper->submit();
+    try {
+        m_banks->postRow(row);
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
     return true;
 }
 

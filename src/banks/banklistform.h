@@ -45,6 +45,7 @@ private:
     void LastBankButtonClick();
     void CancelButtonClick();
 
+    bool storeTypedName();
     bool accountTableMissing();
     bool rememberLastBank();
     void openAccountList(bool showInLastBankEdit);

@@ -129,6 +129,8 @@ private slots:
     void lastBankButton_opensLastBankWithoutWriting_data();
     void lastBankButton_opensLastBankWithoutWriting();
     void rename_handedToRowAndStoredWhenRowMoves();
+    void rename_typedNameTakenAndStoredByButtons_data();
+    void rename_typedNameTakenAndStoredByButtons();
     void rename_droppedWhenDialogCloses_data();
     void rename_droppedWhenDialogCloses();
     void nameEditor_readOnlyWhereNamesCannotBeStored_data();
@@ -574,6 +576,43 @@ void BankListFormTest::rename_handedToRowAndStoredWhenRowMoves()
              (QStringList{"Z|青禾城东", "A|青禾新城"}));
     QCOMPARE(name->text(), QStringLiteral("O'Brien 支行"));
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
+}
+
+void BankListFormTest::rename_typedNameTakenAndStoredByButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("remembered");
+    QTest::newRow("OK button") << "OKButton"
+                               << "青禾新城"
+                               << "青禾新城|B01";
+    QTest::newRow("last bank button") << "LastBankButton"
+                                      << "云岫营业部"
+                                      << "云岫营业部|B04";
+}
+
+void BankListFormTest::rename_typedNameTakenAndStoredByButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, opened);
+    QFETCH(QString, remembered);
+    rows("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')");
+    open(BankList);
+    activate();
+    QLineEdit *name = edit("DBEditEh1");
+    name->setFocus();
+    name->selectAll();
+    name->insert("青禾新城"); // still in the editor: the buttons take no focus
+
+    click(qPrintable(button));
+    QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
+    QCOMPARE(rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'"),
+             (QStringList{"Z|青禾城东", "A|青禾新城"}));
+    QCOMPARE(lastBank(), QStringList{remembered});
+    QCOMPARE(m_closer->opened.size(), 1);
+    QCOMPARE(m_closer->opened.first().title, opened + "----用户列表");
+    QCOMPARE(lastUseCaption(), opened);
+    QCOMPARE(name->text(), QStringLiteral("青禾新城"));
 }
 
 void BankListFormTest::rename_droppedWhenDialogCloses_data()
