@@ -11,6 +11,7 @@
 #include "shell/velmoraapplication.h"
 #include "store/accounttable.h"
 #include "store/apperror.h"
+#include "store/blanktext.h"
 #include "store/catalogue.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
@@ -46,20 +48,6 @@ const QString DataError = QStringLiteral("数据异常！请检查数据完整�
 
 // Long enough to span the events of one drag or maximise, short enough to feel immediate.
 const int ResizeSettleMs = 100;
-
-QString trimBlanksAndControls(const QString &text)
-{
-    auto trimmable = [](QChar c) {
-        return c.unicode() <= 0x20 || c.category() == QChar::Other_Control;
-    };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && trimmable(text.at(begin)))
-        ++begin;
-    while (end > begin && trimmable(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QWidget *whitePanel(const QString &name, QWidget *parent)
 {
@@ -217,14 +205,44 @@ void TMainForm::setupCatalogue()
     m_listView->setFrameShape(QFrame::NoFrame);
     groupLayout->addWidget(m_listView);
 
-    // A reload clears the model without a selection signal, so only the user's choices land here.
+    // An entry opens when the keyboard selects it, and when a click on it is released, whether
+    // it was selected before or not: a press only selects, so no dialog comes up under a pressed
+    // button. A reload clears the model without a selection signal.
+    m_listView->installEventFilter(this);
+    m_listView->viewport()->installEventFilter(this);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
-                if (selected.isEmpty())
-                    return;
-                QListWidgetItem *item = m_listView->item(selected.indexes().first().row());
-                VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
+                if (!selected.isEmpty() && !m_pressing)
+                    openEntry(m_listView->item(selected.indexes().first().row()));
             });
+    connect(m_listView, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item->isSelected())
+            openEntry(item);
+    });
+}
+
+void TMainForm::openEntry(QListWidgetItem *item)
+{
+    VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_pressing = false;
+    } else if (watched == m_listView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QListWidgetItem *item = m_listView->currentItem();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (item && item->isSelected())
+                openEntry(item);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::setupStatusBar()
@@ -381,7 +399,7 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     DataSet lookup(AppState::CatalogueConnection());
     try {
         lookup.open(Statements::lookupMenuEntry(AppState::CurrentCategory.toInt(),
-                                                trimBlanksAndControls(caption)));
+                                                BlankText::trimmed(caption)));
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
@@ -415,8 +433,8 @@ void TMainForm::LastUseButtonClick()
         // A bank chosen earlier in this run still opens.
         Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
     }
-    if (trimBlanksAndControls(AppState::CurrentBankName).isEmpty() ||
-        trimBlanksAndControls(AppState::CurrentBankCode).isEmpty())
+    if (BlankText::isBlank(AppState::CurrentBankName) ||
+        BlankText::isBlank(AppState::CurrentBankCode))
         RaiseMissingParameter();
     const QString missing =
         AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);

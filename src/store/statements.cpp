@@ -1,6 +1,7 @@
 #include "store/statements.h"
 
 #include "store/apperror.h"
+#include "store/blanktext.h"
 #include "store/tablenames.h"
 
 namespace {
@@ -29,9 +30,10 @@ SqlStatement Statements::selectMenu(int category)
 
 SqlStatement Statements::lookupMenuEntry(int category, const QString &entryName)
 {
+    // The stored name counts without blanks at either end, as the name looked for.
     return {QStringLiteral("SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND "
-                           "F_BankName=?"),
-            {category, entryName}};
+                           "trim(F_BankName,?)=?"),
+            {category, BlankText::characters(), entryName}};
 }
 
 SqlStatement Statements::updateLastBank(const QString &bankName, const QString &bankCode)

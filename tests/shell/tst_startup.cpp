@@ -1,3 +1,4 @@
+#include "bmpbytes.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -8,11 +9,9 @@
 #include "store/connection.h"
 #include "store/connectionstring.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -30,13 +29,7 @@ const QString NoAccounts = QStringLiteral("找不到数据库文件，请检查�
 
 QString pictureLiteral()
 {
-    QImage image(126, 36, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return "X'" + QString::fromLatin1(bytes.toHex()) + "'";
+    return "X'" + QString::fromLatin1(bmpBytes(Qt::darkCyan).toHex()) + "'";
 }
 
 // Closes each real message box from inside its own event loop, as a user would.

@@ -1,4 +1,5 @@
 #include "store/apperror.h"
+#include "store/blanktext.h"
 #include "store/statements.h"
 
 #include <QTest>
@@ -36,8 +37,8 @@ void StatementsTest::text_data()
         << Statements::selectMenu(2) << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{2};
     QTest::newRow("menu lookup")
         << Statements::lookupMenuEntry(1, "O'Brien银行")
-        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND F_BankName=?"
-        << QVariantList{1, "O'Brien银行"};
+        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND trim(F_BankName,?)=?"
+        << QVariantList{1, BlankText::characters(), "O'Brien银行"};
     QTest::newRow("last bank update")
         << Statements::updateLastBank("甲银行", b)
         << "UPDATE T_LastBank SET F_BankName=?,F_BankCode=? WHERE rowid=(SELECT rowid FROM "

@@ -1,0 +1,195 @@
+// The catalogue under real input: a virtual X server with a window manager, mouse and keys sent
+// through the X test extension. Synthetic offscreen clicks skip the window system's own ordering
+// of presses, releases and double clicks, which is where opening an entry went wrong.
+#include "bmpbytes.h"
+#include "fixture.h"
+#include "messagecatcher.h"
+#include "shell/appstate.h"
+#include "shell/mainform.h"
+#include "shell/messages.h"
+#include "shell/velmoraapplication.h"
+#include "store/connectionstring.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+const char Schema[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
+                      "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
+                      "F_Image BLOB);\n"
+                      "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
+                      "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n";
+
+QString menuRow(const QString &name)
+{
+    return QStringLiteral("INSERT INTO T_Menu VALUES (1, '%1', "
+                          "'SELECT 银行编码,银行名称 FROM T_BankList', X'%2');\n")
+        .arg(name, QString::fromLatin1(bmpBytes(Qt::darkCyan).toHex()));
+}
+
+// The X server and window manager the test runs under, started before the application object.
+struct Screen
+{
+    QProcess server;
+    QProcess windowManager;
+    QString missing; // the tools not found; empty when the screen runs
+
+    bool start()
+    {
+        for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                missing += QLatin1String(tool) + QLatin1Char(' ');
+        }
+        if (!missing.isEmpty())
+            return false;
+        int display = 90 + int(QCoreApplication::applicationPid() % 400);
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+               QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            ++display;
+        const QString name = QStringLiteral(":%1").arg(display);
+        server.start(QStringLiteral("Xvfb"),
+                     {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        for (int i = 0;
+             i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+            QThread::msleep(50);
+        qputenv("DISPLAY", name.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        windowManager.start(QStringLiteral("openbox"), {});
+        QThread::msleep(1000); // openbox takes over the screen before the first window maps
+        return server.state() == QProcess::Running;
+    }
+
+    ~Screen()
+    {
+        for (QProcess *process : {&windowManager, &server}) {
+            process->terminate();
+            process->waitForFinished(3000);
+        }
+    }
+};
+
+Screen *g_screen = nullptr;
+
+// Closes each bank dialog a while after it came up, as a user reading it would.
+class DialogCloser : public QObject
+{
+public:
+    DialogCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == m_open)
+                return;
+            m_open = dialog;
+            titles << dialog->windowTitle();
+            QTimer::singleShot(400, dialog, &QDialog::reject);
+        });
+        m_timer.start(20);
+    }
+    bool idle() const { return !QApplication::activeModalWidget(); }
+    QStringList titles;
+
+private:
+    QTimer m_timer;
+    QDialog *m_open = nullptr;
+};
+
+void xdotool(const QStringList &arguments)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+} // namespace
+
+class CatalogueInputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void entry_opensOncePerClickDoubleClickOrEnter();
+
+private:
+    void clickEntry(QListWidget *view, int row, int clicks);
+};
+
+void CatalogueInputTest::initTestCase()
+{
+    if (!g_screen->missing.isEmpty()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL(qPrintable("missing under CI: " + g_screen->missing));
+        QSKIP(qPrintable("needs " + g_screen->missing));
+    }
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "no X server came up");
+    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+}
+
+void CatalogueInputTest::clickEntry(QListWidget *view, int row, int clicks)
+{
+    const QPoint at = view->viewport()->mapToGlobal(view->visualItemRect(view->item(row)).center());
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    xdotool({"click", "--repeat", QString::number(clicks), "--delay", "80", "1"});
+}
+
+void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(QString::fromUtf8(Schema) + menuRow("甲") + menuRow("乙"));
+    fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
+    MessageCatcher catcher;
+    TMainForm form;
+    form.showMaximized();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
+    QTRY_COMPARE(view->count(), 2);
+    QTest::qWait(300); // the maximise's reload has settled
+    DialogCloser closer;
+
+    clickEntry(view, 0, 1);
+    QTRY_COMPARE(closer.titles, QStringList{"甲----列表"});
+    QTRY_VERIFY(closer.idle());
+
+    clickEntry(view, 0, 1); // still selected: opens again
+    QTRY_COMPARE(closer.titles.size(), 2);
+    QTRY_VERIFY(closer.idle());
+
+    clickEntry(view, 1, 2); // a double click opens once
+    QTRY_COMPARE(closer.titles.size(), 3);
+    QTRY_VERIFY(closer.idle());
+    QTest::qWait(500);
+    QCOMPARE(closer.titles.size(), 3);
+    QCOMPARE(closer.titles.last(), QStringLiteral("乙----列表"));
+
+    QTRY_VERIFY(form.isActiveWindow());
+    xdotool({"key", "Return"});
+    QTRY_COMPARE(closer.titles.size(), 4);
+    QCOMPARE(closer.titles.last(), QStringLiteral("乙----列表"));
+    QTRY_VERIFY(closer.idle());
+
+    // A click that deselects (Ctrl) opens nothing.
+    const QPoint at = view->viewport()->mapToGlobal(view->visualItemRect(view->item(1)).center());
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    QTRY_VERIFY(view->selectedItems().isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(closer.titles.size(), 4);
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
+}
+
+int main(int argc, char *argv[])
+{
+    Screen screen;
+    g_screen = &screen;
+    screen.start();
+    VelmoraApplication app(argc, argv);
+    Messages::setApplicationTitle(QStringLiteral("标题"));
+    CatalogueInputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_catalogueinput.moc"
