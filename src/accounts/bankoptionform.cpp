@@ -9,6 +9,7 @@
 #include "reports/accountreports.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
@@ -55,6 +56,7 @@ void TBankOptionForm::setupWindow()
     resize(934, 635);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    WindowGeometry::keep(this, objectName());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "shell/mainformaccess.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "shell/windowgeometry.h"
 #include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
@@ -92,6 +93,7 @@ void TBankListForm::setupWindow()
                    Qt::WindowCloseButtonHint);
     // A dialog without owner is centred on the screen when it is first shown.
     setFixedSize(375, 447);
+    WindowGeometry::keep(this, objectName());
     setFont(Fonts::windowFont());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

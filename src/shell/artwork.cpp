@@ -166,12 +166,13 @@ QPixmap Artwork::picture(Picture which)
     return pixmap;
 }
 
-QPixmap Artwork::windowIcon()
+QPixmap Artwork::windowIcon(int size)
 {
-    QPixmap pixmap(64, 64);
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     QLinearGradient ground(0, 0, 0, 64);
     ground.setColorAt(0, Teal.lighter(125));
     ground.setColorAt(1, DeepTeal);

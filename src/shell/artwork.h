@@ -22,7 +22,7 @@ public:
         Exit,  // top band
     };
 
-    static QPixmap picture(Picture which); // 32 × 32
-    static QPixmap windowIcon();           // 64 × 64
+    static QPixmap picture(Picture which);    // 32 × 32
+    static QPixmap windowIcon(int size = 64); // drawn on a 64 × 64 grid, scaled to size
     static void paintBanner(QPainter &painter, const QRect &rect);
 };

@@ -2,10 +2,12 @@
 
 #include "accounts/bankoptionform.h"
 #include "banks/banklistform.h"
+#include "shell/aboutbox.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
 #include "shell/cataloguepicture.h"
 #include "shell/fonts.h"
+#include "shell/helpwindow.h"
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
@@ -98,8 +100,9 @@ void TMainForm::setupBanner()
     m_banner->setFixedHeight(97);
     static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, m_banner);
 
-    addBannerButton(QStringLiteral("SpeedButton1"), QStringLiteral("帮助"), 1041, 69,
-                    Artwork::Picture::Help, true);
+    QToolButton *help = addBannerButton(QStringLiteral("SpeedButton1"), QStringLiteral("帮助"),
+                                        1041, 69, Artwork::Picture::Help, true);
+    connect(help, &QToolButton::clicked, this, [this] { HelpWindow(this).exec(); });
     addBannerButton(QStringLiteral("SpeedButton2"), QStringLiteral("联系"), 1003, 70,
                     Artwork::Picture::Phone, false);
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
@@ -159,8 +162,9 @@ void TMainForm::setupCommandColumn()
             [this] { VelmoraApplication::guard([this] { PublicButtonClick(); }); });
     addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
                Artwork::Picture::Import);
-    addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"), 265,
-               Artwork::Picture::ContactUs);
+    QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
+                                    265, Artwork::Picture::ContactUs);
+    connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
     addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
                Artwork::Picture::Database)
         ->hide();

@@ -4,10 +4,13 @@
 #include "shell/commandline.h"
 #include "shell/fonts.h"
 #include "shell/instanceguard.h"
+#include "shell/instancemessenger.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
+#include "shell/qttranslation.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
+#include "shell/windowgeometry.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/datafolder.h"
@@ -22,6 +25,19 @@ void setIdentity()
     QCoreApplication::setApplicationVersion(CommandLine::version());
     QGuiApplication::setDesktopFileName(Paths::AppId);
 }
+
+// Window managers may refuse to hand over the focus; raising and asking is all we can do.
+void bringToFront(QWidget *window)
+{
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
 } // namespace
 
 int runApplication(int argc, char *argv[])
@@ -32,13 +48,19 @@ int runApplication(int argc, char *argv[])
         return *exitCode;
 
     InstanceGuard guard;
-    if (!guard.acquire())
-        return 0; // another copy runs in this session: leave quietly
+    if (!guard.acquire()) {
+        // Another copy runs in this session: it comes to the front, we open nothing.
+        QCoreApplication app(argc, argv);
+        InstanceMessenger::requestFront();
+        return 0;
+    }
 
     int exitCode = 0;
     {
         VelmoraApplication app(argc, argv);
         setIdentity();
+        QtTranslation::install(app);
+        WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
         Connection::create(AppState::AccountsConnection());
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
@@ -50,8 +72,17 @@ int runApplication(int argc, char *argv[])
             Messages::showError(nullptr, problem);
 
         auto mainForm = std::make_unique<TMainForm>();
-        mainForm->showMaximized();
+        InstanceMessenger messenger;
+        QObject::connect(&messenger, &InstanceMessenger::frontRequested, mainForm.get(),
+                         [form = mainForm.get()] { bringToFront(form); });
+        messenger.listen();
+        // Maximised at first; as the user left it later.
+        if (WindowGeometry::restore(mainForm.get(), mainForm->objectName()))
+            mainForm->show();
+        else
+            mainForm->showMaximized();
         exitCode = app.exec();
+        WindowGeometry::save(mainForm.get(), mainForm->objectName());
         mainForm.reset();
         Connection::release(AppState::AccountsConnection());
         Connection::release(AppState::CatalogueConnection());

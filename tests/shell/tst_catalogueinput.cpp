@@ -9,15 +9,11 @@
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "store/connectionstring.h"
+#include "xsession.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QListWidget>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -34,48 +30,10 @@ QString menuRow(const QString &name)
         .arg(name, QString::fromLatin1(bmpBytes(Qt::darkCyan).toHex()));
 }
 
-// The X server and window manager the test runs under, started before the application object.
-struct Screen
-{
-    QProcess server;
-    QProcess windowManager;
-    QString missing; // the tools not found; empty when the screen runs
-
-    bool start()
-    {
-        for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                missing += QLatin1String(tool) + QLatin1Char(' ');
-        }
-        if (!missing.isEmpty())
-            return false;
-        int display = 90 + int(QCoreApplication::applicationPid() % 400);
-        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-               QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-            ++display;
-        const QString name = QStringLiteral(":%1").arg(display);
-        server.start(QStringLiteral("Xvfb"),
-                     {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        for (int i = 0;
-             i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-            QThread::msleep(50);
-        qputenv("DISPLAY", name.toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        windowManager.start(QStringLiteral("openbox"), {});
-        QThread::msleep(1000); // openbox takes over the screen before the first window maps
-        return server.state() == QProcess::Running;
-    }
-
-    ~Screen()
-    {
-        for (QProcess *process : {&windowManager, &server}) {
-            process->terminate();
-            process->waitForFinished(3000);
-        }
-    }
-};
-
-Screen *g_screen = nullptr;
+// The X session the test runs under, started before the application object; why it did not
+// start, when it did not.
+XSession *g_session = nullptr;
+QString g_noSession;
 
 // Closes each bank dialog a while after it came up, as a user reading it would.
 class DialogCloser : public QObject
@@ -85,9 +43,9 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog == m_open)
+            if (!dialog || dialog->property("seen").toBool())
                 return;
-            m_open = dialog;
+            dialog->setProperty("seen", true); // a new one may take the freed one's address
             titles << dialog->windowTitle();
             QTimer::singleShot(400, dialog, &QDialog::reject);
         });
@@ -98,12 +56,11 @@ public:
 
 private:
     QTimer m_timer;
-    QDialog *m_open = nullptr;
 };
 
 void xdotool(const QStringList &arguments)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+    g_session->run(QStringLiteral("xdotool"), arguments);
 }
 } // namespace
 
@@ -121,10 +78,10 @@ private:
 
 void CatalogueInputTest::initTestCase()
 {
-    if (!g_screen->missing.isEmpty()) {
+    if (!g_noSession.isEmpty()) {
         if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable("missing under CI: " + g_screen->missing));
-        QSKIP(qPrintable("needs " + g_screen->missing));
+            QFAIL(qPrintable("under CI: " + g_noSession));
+        QSKIP(qPrintable(g_noSession));
     }
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "no X server came up");
     AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
@@ -184,9 +141,14 @@ void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
 
 int main(int argc, char *argv[])
 {
-    Screen screen;
-    g_screen = &screen;
-    screen.start();
+    XSession session;
+    g_session = &session;
+    g_noSession = session.start(QStringLiteral("1280x1024x24"));
+    if (g_noSession.isEmpty()) {
+        const QProcessEnvironment environment = session.environment();
+        qputenv("DISPLAY", environment.value(QStringLiteral("DISPLAY")).toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     VelmoraApplication app(argc, argv);
     Messages::setApplicationTitle(QStringLiteral("标题"));
     CatalogueInputTest test;

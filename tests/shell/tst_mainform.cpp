@@ -140,7 +140,7 @@ private slots:
     void lastUse_opensLastBank_data();
     void lastUse_opensLastBank();
     void timer_setsCaptionFromTitle();
-    void bannerButtons_helpDoesNothingExitCloses();
+    void bannerButtons_helpAndAboutOpenExitCloses();
 
 private:
     // A shown window on a fixture catalogue.
@@ -557,7 +557,7 @@ void MainFormTest::timer_setsCaptionFromTitle()
     QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 1500);
 }
 
-void MainFormTest::bannerButtons_helpDoesNothingExitCloses()
+void MainFormTest::bannerButtons_helpAndAboutOpenExitCloses()
 {
     Setup s({});
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
@@ -568,7 +568,10 @@ void MainFormTest::bannerButtons_helpDoesNothingExitCloses()
     s.button("SetButton")->click();
     QVERIFY(s.form->isVisible());
     QVERIFY(s.catcher.boxes().isEmpty());
-    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).objectName, QStringLiteral("HelpWindow"));
+    QCOMPARE(answerer.seen().at(1).objectName, QStringLiteral("AboutBox"));
+    QVERIFY(answerer.seen().at(0).hasParent && answerer.seen().at(1).hasParent);
 
     s.button("SpeedButton3")->click();
     QVERIFY(!s.form->isVisible());
