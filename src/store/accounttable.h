@@ -7,7 +7,7 @@
 class AccountTable
 {
 public:
-    // Empty when the bank's account table exists, else what the user is told. Throws AppError
-    // when the accounts database cannot be read or the code would change a table name.
+    // Empty when the bank's account table exists, else what the user is told. Also empty when
+    // the accounts database cannot be read: opening the list reports that.
     static QString missingText(const QString &connectionName, const QString &bankCode);
 };
