@@ -145,6 +145,10 @@ void TBankOptionForm::setupPopupMenu()
             connect(action, &QAction::triggered, target, &QToolButton::click);
         }
     }
+    QAction *account = m_popup->addAction(QStringLiteral("打印本帐户及明细"));
+    account->setObjectName(QStringLiteral("N8"));
+    connect(account, &QAction::triggered, this,
+            [this] { AccountReports::previewAccount(m_grid, this); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });

@@ -5,9 +5,13 @@
 #include "reports/reportexport.h"
 #include "reports/reportpreview.h"
 #include "reports/reportview.h"
+#include "reports/statementlines.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "store/apperror.h"
+
+#include <memory>
 
 ReportTable AccountReports::list(const AccountGrid *grid)
 {
@@ -40,6 +44,28 @@ void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &
     ReportPreview::exec(ReportDocument::account(AppState::CurrentBankName, QDate::currentDate(),
                                                 accounts, row, lines),
                         parent);
+}
+
+void AccountReports::previewAccount(const AccountGrid *grid, QWidget *parent)
+{
+    const AccountTableModel *model = grid->accountModel();
+    const int row = grid->currentRow();
+    if (!model || !model->isOpen() || row < 0 || row >= model->rowCount()) {
+        ShowInfo(parent, QStringLiteral("请选择对象用户！"));
+        return;
+    }
+    const qint64 number =
+        model->value(row, model->fieldIndex(QStringLiteral("indexID"))).toLongLong();
+    std::unique_ptr<StatementLines> lines;
+    try {
+        lines = std::make_unique<StatementLines>(AppState::AccountsConnection(),
+                                                 AppState::CurrentBankCode, number);
+    } catch (const AppError &error) {
+        Messages::showError(
+            parent, QStringLiteral("无法读取这个帐户的明细，没有打印。\n%1").arg(error.text()));
+        return;
+    }
+    previewAccount(grid, lines->table(), parent);
 }
 
 void AccountReports::exportList(const AccountGrid *grid, QWidget *parent)

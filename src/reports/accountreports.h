@@ -14,5 +14,7 @@ public:
     static void previewList(const AccountGrid *grid, QWidget *parent);
     // Print preview of the grid's current account with the given statement lines.
     static void previewAccount(const AccountGrid *grid, const ReportTable &lines, QWidget *parent);
+    // The same with the account's statement lines read from the bank's table.
+    static void previewAccount(const AccountGrid *grid, QWidget *parent);
     static void exportList(const AccountGrid *grid, QWidget *parent);
 };

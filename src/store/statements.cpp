@@ -160,6 +160,12 @@ SqlStatement Statements::deleteStatementLines(const QString &bankCode, qint64 nu
             {number}};
 }
 
+SqlStatement Statements::statementLines(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+            {number}};
+}
+
 SqlStatement Statements::copyRows(const QString &table, const QStringList &fields,
                                   const QString &numberField, qint64 newNumber,
                                   const QString &condition, const QVariantList &conditionValues)

@@ -41,6 +41,7 @@ public:
     static SqlStatement deleteAccount(const QString &bankCode, qint64 rowKey);
     static SqlStatement deleteMoneyConfig(const QString &bankCode, qint64 number);
     static SqlStatement deleteStatementLines(const QString &bankCode, qint64 number);
+    static SqlStatement statementLines(const QString &bankCode, qint64 number);
 
     // The account grid reads its table in pages by row key instead of all at once. These take
     // the table's name as the list statement names it; they quote it.

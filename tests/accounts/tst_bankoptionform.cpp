@@ -195,7 +195,8 @@ void BankOptionFormTest::window_partsAndGeometry()
     for (QAction *action : menu->actions())
         items << action->objectName() + "=" + action->text();
     QCOMPARE(items, QStringList({"N4=新增(&N)", "N1=修改(&E)", "N2=复制(&C)", "N3=删除(&D)",
-                                 "N5=单元格显示设置", "N6=打印(&P)", "N7=导出(&X)"}));
+                                 "N5=单元格显示设置", "N6=打印(&P)", "N7=导出(&X)",
+                                 "N8=打印本帐户及明细"}));
     menu->findChild<QAction *>("N5")->trigger();
     QVERIFY(catcher.boxes().isEmpty());
 

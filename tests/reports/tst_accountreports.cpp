@@ -6,6 +6,7 @@
 #include "reports/accountreports.h"
 #include "reports/reportexport.h"
 #include "reports/reporttable.h"
+#include "reports/statementlines.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSqlQuery>
@@ -28,7 +30,12 @@ const char Accounts[] =
     "INSERT INTO \"帐户_B01\" (indexID, 户名, 帐号, 余额, 开户日期, 备注) VALUES "
     "(1, '乙', '007', 20.5, '2016-08-17T08:58:09', '=2*3'), "
     "(2, '甲', '008', 1234567.5, NULL, 'b'), (3, '丙', '009', 0, NULL, 'c');\n"
-    "CREATE TABLE \"帐户_B02\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 名称 TEXT);\n";
+    "CREATE TABLE \"帐户_B02\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 名称 TEXT);\n"
+    "CREATE TABLE \"帐户明细_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "日期 DATETIME, 摘要 TEXT, 金额 CURRENCY);\n"
+    "INSERT INTO \"帐户明细_B01\" (indexID, 日期, 摘要, 金额) VALUES "
+    "(1, '2024-01-02T00:00:00', '存入', 100.25), (2, '2024-01-03T00:00:00', '别人的', 9), "
+    "(1, '2024-01-04T00:00:00', '取出', -50);\n";
 
 QToolButton *button(QWidget *form, const char *name)
 {
@@ -57,6 +64,7 @@ private slots:
     void list_followsGridOrderAndShownColumns();
     void exportButton_writesFileNamedAfterBankAndDate();
     void print_previewsOrSaysThereIsNothing();
+    void printAccount_readsOnlyItsLinesWithoutKeys();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -139,6 +147,39 @@ void AccountReportsTest::print_previewsOrSaysThereIsNothing()
     });
     button(form.get(), "PreviewButton")->click();
     QCOMPARE(pages, 1);
+}
+
+void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()
+{
+    auto form = AccountWindow::open("B01");
+    const StatementLines lines(AppState::AccountsConnection(), "B01", 1);
+    const ReportTable &table = lines.table();
+    QStringList titles;
+    for (const ReportColumn &column : table.columns())
+        titles << column.title;
+    QCOMPARE(titles, QStringList({"日期", "摘要", "金额"}));
+    QCOMPARE(table.column(2).kind, FieldKind::Currency);
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.text(1, 1), QStringLiteral("取出"));
+    QCOMPARE(table.text(1, 2), QStringLiteral("-50.00"));
+
+    // From the grid's menu, on the second account: its one line on one page.
+    form->grid()->setCurrentRow(1);
+    int pages = 0;
+    answerNext<QPrintPreviewDialog>(this, [&](QPrintPreviewDialog *dialog) {
+        pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        dialog->reject();
+    });
+    form->findChild<QAction *>("N8")->trigger();
+    QCOMPARE(pages, 1);
+
+    // Lines that cannot be read: said, nothing printed.
+    MessageCatcher catcher;
+    QSqlQuery(QSqlDatabase::database(AppState::AccountsConnection()))
+        .exec("DROP TABLE \"帐户明细_B01\"");
+    form->findChild<QAction *>("N8")->trigger();
+    QCOMPARE(catcher.boxes().size(), 1);
+    QVERIFY(catcher.boxes().first().text.startsWith("无法读取这个帐户的明细，没有打印。"));
 }
 
 QTEST_MAIN(AccountReportsTest)

@@ -97,6 +97,9 @@ void StatementsTest::text_data()
     QTest::newRow("delete statement lines")
         << Statements::deleteStatementLines(b, 5) << "DELETE FROM \"帐户明细_B01\" WHERE indexID=?"
         << QVariantList{5};
+    QTest::newRow("statement lines")
+        << Statements::statementLines(b, 5) << "SELECT * FROM \"帐户明细_B01\" WHERE indexID=?"
+        << QVariantList{5};
 }
 
 void StatementsTest::text()

@@ -1,0 +1,45 @@
+#include "reports/statementlines.h"
+
+#include "accounts/accountcolumns.h"
+#include "store/apperror.h"
+#include "store/boundquery.h"
+#include "store/fieldkind.h"
+#include "store/statements.h"
+#include "store/tablenames.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+StatementLines::StatementLines(const QString &connectionName, const QString &bankCode,
+                               qint64 accountNumber)
+    : m_model(std::make_unique<QStandardItemModel>())
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName);
+    const QHash<QString, FieldKind> kinds =
+        FieldKinds::forTable(db, TableNames::statementLineTable(bankCode));
+    // Read by hand: the bound query runs forward only, which a query model does not take.
+    QSqlQuery query =
+        BoundQuery::run(connectionName, Statements::statementLines(bankCode, accountNumber));
+    const QSqlRecord record = query.record();
+    m_model->setColumnCount(record.count());
+    while (query.next()) {
+        QList<QStandardItem *> row;
+        for (int column = 0; column < record.count(); ++column) {
+            auto *item = new QStandardItem;
+            item->setData(query.value(column), Qt::DisplayRole);
+            row.append(item);
+        }
+        m_model->appendRow(row);
+    }
+    if (query.lastError().isValid())
+        throw AppError(query.lastError().text());
+
+    QList<ReportColumn> columns;
+    for (int column = 0; column < record.count(); ++column) {
+        const QString field = record.fieldName(column);
+        if (!AccountColumns::isKeyColumn(field))
+            columns.append({column, field, kinds.value(field, FieldKind::Other)});
+    }
+    m_table = ReportTable(m_model.get(), columns);
+}
