@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -285,6 +286,10 @@ int main(int argc, char *argv[])
     if (model->recordCount() != Accounts)
         qFatal("the list holds %d rows", model->recordCount());
 
+    // The toolbar, as the user reaches the commands.
+    const auto click = [&form](const char *name) {
+        form->findChild<QToolButton *>(QLatin1String(name))->click();
+    };
     QList<double> creates, copies, deletes;
     const auto timed = [&](auto step) {
         clock.start();
@@ -294,13 +299,13 @@ int main(int argc, char *argv[])
     };
     for (int round = 0; round < Rounds; ++round) {
         const int before = model->recordCount();
-        creates << timed([&] { form->NewButtonClick(); });
-        form->SaveButtonClick();
+        creates << timed([&] { click("NewButton"); });
+        click("SaveButton");
         if (model->recordCount() != before + 1)
             qFatal("new added no row");
 
-        AppState::SelectedAccountId = QString::number(Accounts);
-        copies << timed([&] { form->CopyButtonClick(); });
+        grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
+        copies << timed([&] { click("CopyButton"); });
         const QString copied = AccountListState::LastCopiedAccountId;
         if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
             qFatal("the copy is not current");
@@ -308,7 +313,7 @@ int main(int argc, char *argv[])
             LinesOfCopied)
             qFatal("the copy lacks its lines");
 
-        deletes << timed([&] { form->DeleteButtonClick(); });
+        deletes << timed([&] { click("DeleteButton"); });
         if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)))
             qFatal("the deleted copy left lines");
         if (model->recordCount() != before + 1)

@@ -15,6 +15,23 @@
 namespace {
 constexpr int RowHeight = 25;
 
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString clipboardField(QString text)
 {
     // Spreadsheets read a cell with a tab, line break or quote only when it is quoted.
@@ -100,8 +117,20 @@ void AccountGrid::DBGridEh1MouseDown(Qt::KeyboardModifiers modifiers, Qt::MouseB
 
 void AccountGrid::mousePressEvent(QMouseEvent *event)
 {
+    const QModelIndex target = indexAt(event->position().toPoint());
+    if (target.isValid() && !mayLeave(target)) {
+        event->accept();
+        return;
+    }
     DBGridEh1MouseDown(event->modifiers(), event->buttons(), false);
     QTableView::mousePressEvent(event);
+}
+
+bool AccountGrid::mayLeave(const QModelIndex &target)
+{
+    if (isEditing() && target != currentIndex() && !commitOpenEditor())
+        return false;
+    return target.row() == currentRow() || !m_leaveRowCheck || m_leaveRowCheck();
 }
 
 void AccountGrid::mouseDoubleClickEvent(QMouseEvent *event)
@@ -123,6 +152,8 @@ void AccountGrid::keyPressEvent(QKeyEvent *event)
             showFind();
         else
             findNext(m_lastFind);
+    } else if (isNavigationKey(event->key()) && !mayLeave({})) {
+        // A value that cannot be taken keeps the user on its row.
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         // Never a bare row delete: the account's statement lines and money settings go with it.
         emit deleteRequested();
@@ -136,8 +167,10 @@ void AccountGrid::keyPressEvent(QKeyEvent *event)
 void AccountGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous); // hands an open editor's value over first
-    if (current.row() != previous.row())
+    if (current.row() != previous.row()) {
+        viewport()->update(); // the highlight moves with the current row
         emit currentRowChanged(current.row(), previous.row());
+    }
 }
 
 int AccountGrid::currentRow() const
@@ -157,6 +190,20 @@ void AccountGrid::setCurrentRow(int row)
     const QModelIndex target = model()->index(row, column);
     setCurrentIndex(target);
     scrollTo(target);
+}
+
+QList<int> AccountGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    return rows;
 }
 
 QList<int> AccountGrid::shownColumns() const
@@ -230,9 +277,12 @@ bool AccountGrid::findNext(const QString &text)
     if (!m_accounts || text.isEmpty())
         return false;
     m_lastFind = text;
+    if (!mayLeave({}))
+        return false;
     int row = -1;
     try {
-        commitOpenEditor();
+        // What the grid shows is what is searched: the pending row goes to the table first.
+        m_accounts->post();
         row = m_accounts->find(text, shownColumns(), currentRow());
     } catch (const AppError &error) {
         Messages::showError(window(), error.text());
@@ -256,20 +306,25 @@ void AccountGrid::showFind()
         findNext(text);
 }
 
-void AccountGrid::commitOpenEditor()
+bool AccountGrid::commitOpenEditor()
 {
     QWidget *editor = m_delegate->openEditor();
-    if (editor && state() == EditingState) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!editor || state() != EditingState)
+        return true;
+    if (const QString refusal = m_delegate->openEditorRefusal(); !refusal.isEmpty()) {
+        ShowWarning(window(), refusal);
+        editor->setFocus();
+        return false;
     }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void AccountGrid::sortByTitle(int column)
 {
-    if (!m_accounts || !m_accounts->isOpen())
+    if (!m_accounts || !m_accounts->isOpen() || !commitOpenEditor())
         return;
-    commitOpenEditor();
     // The model's order, not the header's: the header may already have flipped its marker.
     const Qt::SortOrder order =
         m_accounts->sortColumn() == column && m_accounts->sortOrder() == Qt::AscendingOrder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 class AccountRowDelegate;
 class AccountTableModel;
@@ -38,13 +39,20 @@ public:
 
     int currentRow() const;
     void setCurrentRow(int row);
+    // The rows a command acts on: those of the selection (whole rows or cells), else the
+    // current one. Sorted, each once.
+    QList<int> selectedRows() const;
+    // Asked before the user moves to another row; false keeps the row (it has said why).
+    void setLeaveRowCheck(std::function<bool()> check) { m_leaveRowCheck = std::move(check); }
 
     QString selectionText() const;
     void copySelection();
     void selectAllCells();
     bool findNext(const QString &text); // searches the shown columns after the current row
     void showFind();
-    void commitOpenEditor(); // an open in-place editor hands its value to the model
+    // An open in-place editor hands its value to the model and closes. A text that is no value
+    // of its field is named in a message instead; the editor stays open and this gives false.
+    bool commitOpenEditor();
     bool isEditing() const { return state() == EditingState; }
 
 signals:
@@ -62,9 +70,11 @@ private:
     void setupHeaders();
     void sortByTitle(int column);
     QList<int> shownColumns() const; // logical indexes in the order on screen
+    bool mayLeave(const QModelIndex &target);
 
     AccountTableModel *m_accounts = nullptr;
     AccountRowDelegate *m_delegate = nullptr;
     Mode m_mode = Mode::Row;
     QString m_lastFind;
+    std::function<bool()> m_leaveRowCheck;
 };

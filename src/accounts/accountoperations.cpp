@@ -2,7 +2,6 @@
 
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
-#include "accounts/bankoptionform.h"
 #include "accounts/fieldeditorpanel.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -11,7 +10,28 @@
 #include "store/apperror.h"
 #include "store/blanktext.h"
 
-AccountOperations::AccountOperations(TBankOptionForm *form) : QObject(form), m_form(form) {}
+#include <QHeaderView>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QSet>
+
+namespace {
+QString grouped(qint64 count)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(count);
+}
+
+const QString DeleteQuestion = QStringLiteral("是否删除所选用户，删除后不恢复！");
+constexpr int NamedAccounts = 5; // more than this many are counted, not named
+} // namespace
+
+AccountOperations::AccountOperations(AccountTableModel *model, AccountGrid *grid,
+                                     FieldEditorPanel *panel, QWidget *owner)
+    : QObject(owner), m_model(model), m_grid(grid), m_panel(panel), m_owner(owner)
+{
+}
 
 void AccountOperations::newAccount()
 {
@@ -21,26 +41,28 @@ void AccountOperations::newAccount()
     try {
         added = records().createAccount();
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_owner, error.text());
         return;
     }
-    if (!m_form->openAccountQuery())
-        return;
-    showRow(added.rowid);
-    m_form->ChangButtonClick();
+    emit showAccountRequested(added.rowid);
+    // Only once the list shows it: a list that could not be read again edits nothing.
+    const int row = m_model->rowOfKey(added.rowid);
+    if (row >= 0 && row == m_grid->currentRow())
+        emit editRequested();
 }
 
 void AccountOperations::copyAccount()
 {
+    // The current row of this window: the one highlighted, whatever else is selected.
     const QString selected = BlankText::trimmed(AppState::SelectedAccountId);
     if (selected.isEmpty()) {
-        ShowInfo(m_form, QStringLiteral("请选择对象用户！"));
+        ShowInfo(m_owner, QStringLiteral("请选择对象用户！"));
         return;
     }
     bool ok = false;
     const qint64 oldNumber = selected.toLongLong(&ok);
     if (!ok) {
-        Messages::showError(m_form,
+        Messages::showError(m_owner,
                             QStringLiteral("所选用户的编号“%1”不是整数，无法复制。").arg(selected));
         return;
     }
@@ -50,32 +72,99 @@ void AccountOperations::copyAccount()
     try {
         added = records().copyAccount(oldNumber);
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_owner, error.text());
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
-    if (m_form->openAccountQuery())
-        showRow(added.rowid);
+    emit showAccountRequested(added.rowid);
 }
 
 void AccountOperations::deleteAccount()
 {
-    if (!Messages::askOkCancel(m_form, QStringLiteral("是否删除所选用户，删除后不恢复！")))
+    const QList<int> rows = m_model->recordCount() > 0 ? m_grid->selectedRows() : QList<int>();
+    QList<qint64> keys;
+    keys.reserve(rows.size());
+    for (int row : rows)
+        keys << m_model->keyAt(row);
+    if (!confirmDelete(rows, keys) || !postPending() || keys.isEmpty())
         return;
-    if (!postPending())
-        return;
-    const AccountTableModel *model = m_form->accountModel();
-    const int row = m_form->currentRow();
-    if (model->recordCount() == 0 || row < 0)
-        return;
+    const qint64 next = keyAfterDelete(rows);
     try {
-        records().deleteAccount(model->keyAt(row));
+        if (keys.size() > ProgressFrom) {
+            QProgressDialog progress(
+                QStringLiteral("正在删除 %1 个用户……").arg(grouped(keys.size())), QString(), 0,
+                int(keys.size()), m_owner);
+            progress.setWindowTitle(QStringLiteral("删除"));
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(0);
+            progress.setValue(0);
+            records().deleteAccounts(keys, [&progress](int done) { progress.setValue(done); });
+        } else {
+            records().deleteAccounts(keys);
+        }
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_owner, error.text());
         return;
     }
-    if (m_form->openAccountQuery() && model->recordCount() > 0)
-        m_form->setCurrentRow(qMin(row, model->recordCount() - 1));
+    emit showAccountRequested(next);
+}
+
+bool AccountOperations::confirmDelete(const QList<int> &rows, const QList<qint64> &keys)
+{
+    QString detail;
+    if (!rows.isEmpty()) {
+        QString lines;
+        try {
+            lines =
+                QStringLiteral("，连同 %1 条明细").arg(grouped(records().statementLineCount(keys)));
+        } catch (const AppError &) {
+            // Without a count the question still says which accounts go.
+        }
+        if (rows.size() <= NamedAccounts) {
+            QStringList names;
+            for (int row : rows)
+                names << accountLabel(row);
+            detail = QStringLiteral("将删除：%1%2。").arg(names.join(QStringLiteral("、")), lines);
+        } else {
+            detail = QStringLiteral("将删除所选的 %1 个用户%2。").arg(grouped(rows.size()), lines);
+        }
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), DeleteQuestion,
+                    QMessageBox::Ok | QMessageBox::Cancel, m_owner);
+    box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::Cancel); // Enter must not delete for good
+    return Messages::run(box) == QMessageBox::Ok;
+}
+
+QString AccountOperations::accountLabel(int row) const
+{
+    // 户名, else the first shown column holding text.
+    int nameColumn = m_model->fieldIndex(QStringLiteral("户名"));
+    const QHeaderView *header = m_grid->horizontalHeader();
+    for (int column = 0; nameColumn < 0 && column < m_model->columnCount(); ++column) {
+        if (!header->isSectionHidden(column) && m_model->fieldKind(column) == FieldKind::Other &&
+            m_model->value(row, column).typeId() == QMetaType::QString)
+            nameColumn = column;
+    }
+    const QString number = m_model->text(row, QStringLiteral("indexID"));
+    const QString name = nameColumn >= 0 ? m_model->value(row, nameColumn).toString() : QString();
+    const QString shown = name.isEmpty() ? QStringLiteral("（无名）") : name;
+    return number.isEmpty() ? shown : QStringLiteral("%1（编号 %2）").arg(shown, number);
+}
+
+qint64 AccountOperations::keyAfterDelete(const QList<int> &rows) const
+{
+    // The account that takes the first deleted row's place, else the last one before it.
+    const QSet<int> going(rows.cbegin(), rows.cend());
+    for (int row = rows.first(); row < m_model->recordCount(); ++row) {
+        if (!going.contains(row))
+            return m_model->keyAt(row);
+    }
+    for (int row = rows.first() - 1; row >= 0; --row) {
+        if (!going.contains(row))
+            return m_model->keyAt(row);
+    }
+    return -1;
 }
 
 AccountRecords AccountOperations::records() const
@@ -85,20 +174,14 @@ AccountRecords AccountOperations::records() const
 
 bool AccountOperations::postPending()
 {
-    m_form->grid()->commitOpenEditor();
-    m_form->fieldEditors()->SaveInputData(); // a toolbar click leaves the editor's focus alone
+    // A toolbar click leaves the editors' focus alone: their values are taken here.
+    if (!m_grid->commitOpenEditor() || !m_panel->SaveInputData())
+        return false;
     try {
-        m_form->accountModel()->post();
+        m_model->post();
     } catch (const AppError &error) {
-        Messages::showError(m_form, error.text());
+        Messages::showError(m_owner, error.text());
         return false;
     }
     return true;
-}
-
-void AccountOperations::showRow(qint64 rowid)
-{
-    const int row = m_form->accountModel()->rowOfKey(rowid);
-    if (row >= 0)
-        m_form->setCurrentRow(row);
 }

@@ -2,27 +2,47 @@
 
 #include <QObject>
 
+class AccountGrid;
 class AccountRecords;
-class TBankOptionForm;
+class AccountTableModel;
+class FieldEditorPanel;
+class QWidget;
 
 // New, copy and delete as the account list window runs them: a pending edit posted first, the
-// store's operation, then the list read again with the row concerned current. Failures are
-// shown to the user; the database is then as it was before.
+// store's operation, then the window asked to read the list again with the account concerned
+// current. Failures are shown to the user; the database is then as it was before.
 class AccountOperations : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit AccountOperations(TBankOptionForm *form);
+    // Above this many rows a delete shows its progress.
+    static constexpr int ProgressFrom = 1000;
+
+    AccountOperations(AccountTableModel *model, AccountGrid *grid, FieldEditorPanel *panel,
+                      QWidget *owner);
 
     void newAccount();
     void copyAccount();
+    // Every selected row (whole rows or the rows of selected cells), else the current one.
     void deleteAccount();
+
+    // The open editors' values taken and the pending row posted; false when a value or the
+    // table refused (the user has been told why).
+    bool postPending();
+
+signals:
+    void showAccountRequested(qint64 key); // read the list again, make this account current
+    void editRequested();                  // switch the field editors into edit mode
 
 private:
     AccountRecords records() const;
-    bool postPending();
-    void showRow(qint64 rowid);
+    bool confirmDelete(const QList<int> &rows, const QList<qint64> &keys);
+    QString accountLabel(int row) const;
+    qint64 keyAfterDelete(const QList<int> &rows) const;
 
-    TBankOptionForm *m_form;
+    AccountTableModel *m_model;
+    AccountGrid *m_grid;
+    FieldEditorPanel *m_panel;
+    QWidget *m_owner;
 };

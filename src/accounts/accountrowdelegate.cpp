@@ -1,22 +1,22 @@
 #include "accounts/accountrowdelegate.h"
 
-#include "accounts/accountliststate.h"
 #include "accounts/celltext.h"
-#include "shell/appstate.h"
+#include "accounts/editorvalue.h"
+#include "accounts/nullabledatetimeedit.h"
+#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMouseEvent>
 
 AccountRowDelegate::AccountRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 void AccountRowDelegate::setAccountModel(const AccountTableModel *model)
 {
     m_model = model;
-    m_indexIdColumn = model ? model->fieldIndex(QStringLiteral("indexID")) : -1;
 }
 
 void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -33,17 +33,12 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 void AccountRowDelegate::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option,
                                                  const QModelIndex &index) const
 {
-    const int recNo = index.row() + 1;
-    if (recNo % 2 == 1)
+    if ((index.row() + 1) % 2 == 1)
         option.backgroundBrush = oddRowColor();
-    if (option.state & QStyle::State_Selected) {
-        const QString id =
-            m_model ? m_model->value(index.row(), m_indexIdColumn).toString() : QString();
-        if (!id.isEmpty())
-            AppState::SelectedAccountId = id;
-    }
-    if (recNo == AccountListState::SelectedRowNo) {
-        // The clicked row's colours win over the selection highlight.
+    // The highlight is the current row, whichever way it became current: the row every
+    // command acts on is the row the user sees marked.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (view && view->currentIndex().isValid() && view->currentIndex().row() == index.row()) {
         option.state &= ~QStyle::State_Selected;
         option.backgroundBrush = selectedRowColor();
         option.palette.setColor(QPalette::Text, selectedRowTextColor());
@@ -82,57 +77,96 @@ QString AccountRowDelegate::cellText(const QModelIndex &index) const
                             m_model->value(index.row(), index.column()));
 }
 
+bool AccountRowDelegate::isBoolean(const QModelIndex &index) const
+{
+    return m_model && m_model->fieldKind(index.column()) == FieldKind::Boolean;
+}
+
 QWidget *AccountRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                           const QModelIndex &index) const
 {
-    const FieldKind kind = m_model ? m_model->fieldKind(index.column()) : FieldKind::Other;
-    QWidget *editor = nullptr;
-    if (kind == FieldKind::DateTime) {
-        auto *edit = new QDateTimeEdit(parent);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        edit->setFrame(false);
-        editor = edit;
-    } else if (kind == FieldKind::Boolean) {
-        auto *box = new QCheckBox(parent);
-        box->setAutoFillBackground(true);
-        editor = box;
-    } else {
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        editor = edit;
-    }
+    if (isBoolean(index))
+        return nullptr; // the painted box is the editor: one box, turned over by editorEvent()
+    QLineEdit *editor = m_model && m_model->fieldKind(index.column()) == FieldKind::DateTime
+                            ? new NullableDateTimeEdit(parent)
+                            : new QLineEdit(parent);
+    editor->setFrame(false);
     m_editor = editor;
+    m_editorColumn = index.column();
     return editor;
 }
 
 void AccountRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    const QVariant value = index.data(Qt::EditRole);
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
-        // An empty cell starts at now, which only counts once the user changes it.
-        const QDateTime shown =
-            value.toDateTime().isValid() ? value.toDateTime() : QDateTime::currentDateTime();
-        edit->setDateTime(shown);
-        edit->setProperty("untouched", value.toDateTime().isValid() ? QDateTime() : shown);
-    } else if (auto *box = qobject_cast<QCheckBox *>(editor)) {
-        box->setChecked(value.toBool());
-    } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-        const bool money = m_model && m_model->fieldKind(index.column()) == FieldKind::Currency;
-        CellText::setLineText(edit, money && AccountTableModel::isNumericValue(value)
-                                        ? QLocale::c().toString(value.toDouble(), 'f', 2)
-                                        : value.toString());
-    }
+    EditorValue::load(editor, EditorValue::kindOf(m_model, index.column()),
+                      index.data(Qt::EditRole));
 }
 
 void AccountRowDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                       const QModelIndex &index) const
 {
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
-        if (edit->dateTime() != edit->property("untouched").toDateTime())
-            model->setData(index, edit->dateTime());
-    } else if (auto *box = qobject_cast<QCheckBox *>(editor))
-        model->setData(index, box->isChecked());
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor);
-             edit && !edit->isReadOnly() && CellText::lineChanged(edit))
-        model->setData(index, edit->text());
+    EditorValue::store(editor, m_model, model, index);
+}
+
+QString AccountRowDelegate::openEditorRefusal() const
+{
+    return m_editor && m_model ? EditorValue::refusal(m_editor, m_model, m_editorColumn)
+                               : QString();
+}
+
+bool AccountRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!isBoolean(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (!view || view->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false; // only the cell mode edits
+    bool toggle = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        m_skipRelease = true; // its release is not a second click on the box
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QWidget *widget = option.widget;
+        const QRect box =
+            (widget ? widget->style() : QApplication::style())
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+        toggle = !m_skipRelease && mouse->button() == Qt::LeftButton &&
+                 box.contains(mouse->position().toPoint());
+        m_skipRelease = false;
+        break;
+    }
+    case QEvent::KeyPress:
+        toggle = static_cast<const QKeyEvent *>(event)->key() == Qt::Key_Space;
+        break;
+    default:
+        break;
+    }
+    return toggle && model->setData(index, !index.data(Qt::EditRole).toBool(), Qt::EditRole);
+}
+
+bool AccountRowDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == m_editor &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)) {
+        bool leaving = event->type() == QEvent::FocusOut;
+        if (!leaving) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                      key == Qt::Key_Backtab;
+        }
+        const QString refusal = leaving ? openEditorRefusal() : QString();
+        if (!refusal.isEmpty()) {
+            // The text stays to be corrected (or dropped with Esc); the focus moving away
+            // says nothing, a key that means "take it" gets the reason.
+            if (event->type() == QEvent::KeyPress)
+                ShowWarning(m_editor->window(), refusal);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -6,9 +6,10 @@
 
 class AccountTableModel;
 
-// Paints the account grid's cells: odd rows tinted, the row last clicked (SelectedRowNo) in sky
-// blue with red text, money in the currency format. Painting a selected cell also records that
-// row's account as the selected one. Edits cells in place with an editor that suits the field.
+// Paints the account grid's cells: odd rows tinted, the current row (the one every command acts
+// on) in sky blue with red text, money in the currency format. Edits cells in place with an
+// editor that suits the field; a yes/no cell has no editor: one click on its box, or Space,
+// turns it over. An in-place editor holding text that is no value of its field stays open.
 class AccountRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -30,17 +31,24 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
     QWidget *openEditor() const { return m_editor; } // the in-place editor now open, if any
+    // Why the open editor's text cannot be taken; empty when it can (or nothing is open).
+    QString openEditorRefusal() const;
 
     QString cellText(const QModelIndex &index) const; // as painted; also what a copy carries
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     void DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index) const;
+    bool isBoolean(const QModelIndex &index) const;
 
     const AccountTableModel *m_model = nullptr;
-    int m_indexIdColumn = -1;
     mutable QPointer<QWidget> m_editor;
+    mutable int m_editorColumn = -1;
+    bool m_skipRelease = false;
 };

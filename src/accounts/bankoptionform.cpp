@@ -2,7 +2,6 @@
 
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
 #include "accounts/accountoperations.h"
 #include "accounts/accounttoolbar.h"
 #include "accounts/fieldeditorpanel.h"
@@ -17,6 +16,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +42,7 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
     setupToolbar();
     setupGrid();
     setupEditorPanel();
+    setupOperations();
     setupPopupMenu();
 }
 
@@ -70,7 +71,17 @@ void TBankOptionForm::setupAccounts()
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text) { Messages::showError(this, text); });
-    m_operations = new AccountOperations(this);
+    // The selected account is this window's current row, never one left by another window.
+    AppState::SelectedAccountId.clear();
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            &TBankOptionForm::trackSelectedAccount);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            &TBankOptionForm::trackSelectedAccount);
 }
 
 void TBankOptionForm::setupToolbar()
@@ -113,6 +124,7 @@ void TBankOptionForm::setupGrid()
     connect(m_grid, &QAbstractItemView::clicked, this, &TBankOptionForm::DBGridEh1CellClick);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TBankOptionForm::DBGridEh1DblClick);
     connect(m_grid, &AccountGrid::currentRowChanged, this, &TBankOptionForm::postOnRowChange);
+    connect(m_grid, &AccountGrid::currentRowChanged, this, &TBankOptionForm::trackSelectedAccount);
     connect(m_grid, &AccountGrid::deleteRequested, this, &TBankOptionForm::DeleteButtonClick);
 }
 
@@ -125,6 +137,17 @@ void TBankOptionForm::setupEditorPanel()
     paintWhite(m_editorBox);
     m_body->addWidget(m_editorBox);
     m_fieldEditors = new FieldEditorPanel(m_editorBox);
+    // A typed value that cannot be taken keeps the user on its row.
+    m_grid->setLeaveRowCheck([this] { return m_fieldEditors->SaveInputData(); });
+}
+
+void TBankOptionForm::setupOperations()
+{
+    m_operations = new AccountOperations(m_model, m_grid, m_fieldEditors, this);
+    connect(m_operations, &AccountOperations::showAccountRequested, this,
+            &TBankOptionForm::showAccount);
+    connect(m_operations, &AccountOperations::editRequested, this,
+            &TBankOptionForm::ChangButtonClick);
 }
 
 void TBankOptionForm::setupPopupMenu()
@@ -175,8 +198,31 @@ void TBankOptionForm::showEvent(QShowEvent *event)
 
 void TBankOptionForm::FormShow()
 {
-    if (openAccountQuery())
-        m_fieldEditors->build(m_grid);
+    if (!openAccountQuery())
+        return;
+    // The first account is current and highlighted; a Ctrl or Shift click starts from there.
+    m_grid->setCurrentRow(0);
+    m_grid->clearSelection();
+    m_fieldEditors->build(m_grid);
+    trackSelectedAccount();
+}
+
+void TBankOptionForm::trackSelectedAccount()
+{
+    const int row = m_grid->currentRow();
+    AppState::SelectedAccountId = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
+                                      ? m_model->text(row, QStringLiteral("indexID"))
+                                      : QString();
+}
+
+void TBankOptionForm::showAccount(qint64 key)
+{
+    if (!openAccountQuery())
+        return;
+    const int row = m_model->rowOfKey(key);
+    if (row >= 0)
+        m_grid->setCurrentRow(row);
+    trackSelectedAccount();
 }
 
 bool TBankOptionForm::openAccountQuery()
@@ -213,7 +259,6 @@ void TBankOptionForm::ADOQuery1AfterOpen()
 
 void TBankOptionForm::DBGridEh1CellClick()
 {
-    AccountListState::SelectedRowNo = m_grid->currentRow() + 1;
     m_grid->viewport()->update();
 }
 
@@ -254,7 +299,10 @@ void TBankOptionForm::CopyButtonClick()
 
 void TBankOptionForm::SaveButtonClick()
 {
-    m_fieldEditors->setEditMode(false);
+    // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
+    // the panel in edit mode, for the user to correct.
+    if (m_operations->postPending())
+        m_fieldEditors->setEditMode(false);
 }
 
 void TBankOptionForm::DeleteButtonClick()
@@ -274,7 +322,6 @@ void TBankOptionForm::ExportButtonClick()
 
 void TBankOptionForm::DetailButtonClick()
 {
-    AppState::SelectedAccountId.clear();
     ShowInfo(this, QStringLiteral("请选择对象用户！"));
 }
 
@@ -285,10 +332,22 @@ void TBankOptionForm::done(int result)
     QDialog::done(result);
 }
 
+void TBankOptionForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // An open in-place editor has taken the first Esc (its edit dropped); this one drops the
+    // pending row's changes, which the row then shows no more. Closing is 退出's job.
+    m_model->cancel();
+    event->accept();
+}
+
 bool TBankOptionForm::FormClose()
 {
-    m_grid->commitOpenEditor();
-    m_fieldEditors->SaveInputData();
+    if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData())
+        return false; // a value that cannot be taken: the user corrects it or presses Esc
     if (!postOnClose())
         return false;
     saveLayout();

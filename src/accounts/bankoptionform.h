@@ -38,6 +38,20 @@ public:
 
     void done(int result) override; // runs the close step; stays open when it says so
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Esc never closes the window: it backs out of an edit (see keyPressEvent in the .cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setupWindow();
+    void setupAccounts();
+    void setupToolbar();
+    void setupGrid();
+    void setupEditorPanel();
+    void setupOperations();
+    void setupPopupMenu();
+
     void NewButtonClick();
     void ChangButtonClick();
     void CopyButtonClick();
@@ -47,16 +61,8 @@ public:
     void ExportButtonClick();
     void DetailButtonClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void setupWindow();
-    void setupAccounts();
-    void setupToolbar();
-    void setupGrid();
-    void setupEditorPanel();
-    void setupPopupMenu();
+    void showAccount(qint64 key); // the list read again, that account current
+    void trackSelectedAccount();
 
     void FormShow();
     bool FormClose();

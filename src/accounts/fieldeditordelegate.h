@@ -4,10 +4,9 @@
 
 class AccountTableModel;
 
-// Moves values between the account model and the panel's field editors: line edits (money in
-// the locale's number format), date-time editors that keep NULL, check boxes and memos.
-// An editor the user has not changed since it was filled writes nothing back, so a NULL is not
-// turned into an empty text or a false by merely passing through an editor.
+// Moves values between the account model and the panel's field editors (EditorValue): an
+// editor the user has not changed writes nothing back, and text that is no value of its field
+// is not written: refusal() tells why, for the panel to say so.
 class FieldEditorDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -18,12 +17,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
-
-    // Money as the line edit shows it: the locale's decimal separator, no group separators.
-    static QString currencyText(const QVariant &value);
+    QString refusal(const QWidget *editor, int column) const;
 
 private:
-    bool isCurrency(const QModelIndex &index) const;
-
     const AccountTableModel *m_model;
 };

@@ -4,15 +4,16 @@
 #include "accounts/fieldeditordelegate.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
+#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,6 +74,9 @@ void FieldEditorPanel::build(AccountGrid *grid)
 
     connect(grid, &AccountGrid::currentRowChanged, this,
             [this](int current) { followRow(current); });
+    // With the last account gone, no account's values may stay on show.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { followRow(-1); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { followRow(-1); });
     followRow(qMax(grid->currentRow(), 0));
 }
 
@@ -124,14 +128,8 @@ QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
     }
     if (model->fieldName(field) == QStringLiteral("备注"))
         return new QPlainTextEdit(m_box);
-    auto *line = new QLineEdit(m_box);
-    if (model->fieldKind(field) == FieldKind::Currency) {
-        auto *validator = new QDoubleValidator(line);
-        validator->setLocale(QLocale());
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        line->setValidator(validator);
-    }
-    return line;
+    // No validator: it would drop keys without a word. Text is checked when it is taken.
+    return new QLineEdit(m_box);
 }
 
 void FieldEditorPanel::followRow(int row)
@@ -170,17 +168,41 @@ void FieldEditorPanel::paintEditors(const QColor &color)
     }
 }
 
-void FieldEditorPanel::SaveInputData()
+bool FieldEditorPanel::SaveInputData()
 {
-    if (m_mapper)
-        m_mapper->submit(); // a refused value is ignored: the field keeps what it had
+    if (!m_mapper)
+        return true;
+    for (QWidget *editor : std::as_const(m_editors)) {
+        const QString refusal = m_delegate->refusal(editor, m_mapper->mappedSection(editor));
+        if (!refusal.isEmpty()) {
+            ShowWarning(m_box->window(), refusal);
+            editor->setFocus();
+            return false;
+        }
+    }
+    m_mapper->submit();
+    return true;
+}
+
+void FieldEditorPanel::restore(QWidget *editor)
+{
+    const QAbstractItemModel *model = m_mapper->model();
+    m_delegate->setEditorData(
+        editor, model->index(m_mapper->currentIndex(), m_mapper->mappedSection(editor)));
 }
 
 bool FieldEditorPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut &&
-        std::any_of(m_editors.cbegin(), m_editors.cend(),
-                    [watched](const QWidget *editor) { return editor == watched; }))
-        SaveInputData();
+    auto *editor = qobject_cast<QWidget *>(watched);
+    if (!editor || !m_editors.contains(editor))
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // Valid values go into the row; a refused text stays as typed until it is used.
+        m_mapper->submit();
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        restore(editor); // Esc backs out of this editor only; the window stays open
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }

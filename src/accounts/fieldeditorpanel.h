@@ -14,8 +14,9 @@ class ShapeWidget;
 
 // The field editors in the account list's right-hand panel (GroupBox2): a caption and an editor
 // per field that has a shown grid column, bound to the grid's current account. Values typed go
-// into the account's pending row when an editor loses the focus; the window posts that row when
-// the grid moves on or the window closes. Disabled until edit mode is switched on.
+// into the account's pending row when an editor loses the focus; the window posts that row on
+// 保存, when the grid moves on or when the window closes. Esc in an editor restores its value.
+// Disabled until edit mode is switched on; blank while the list has no account.
 class FieldEditorPanel : public QObject
 {
     Q_OBJECT
@@ -42,8 +43,9 @@ public:
     // Off: the editors' values taken into the row, editors disabled, frame hidden. Never posts.
     void setEditMode(bool on);
 
-    // Takes what the editors show into the current account's pending row; posts nothing.
-    void SaveInputData();
+    // Takes what the editors show into the current account's pending row; posts nothing. A text
+    // that is no value of its field is named in a message, keeps the focus, and gives false.
+    bool SaveInputData();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,6 +58,7 @@ private:
     QWidget *createEditor(AccountTableModel *model, int field);
     void followRow(int row);
     void paintEditors(const QColor &color);
+    void restore(QWidget *editor); // shows the row's value again
 
     QGroupBox *m_box;
     QLabel *m_title = nullptr;

@@ -1,75 +1,86 @@
 #include "accounts/nullabledatetimeedit.h"
 
+#include "accounts/fieldinput.h"
+
+#include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QStyle>
 
-NullableDateTimeEdit::NullableDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent)
+NullableDateTimeEdit::NullableDateTimeEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    setMinimumDateTime(blank());
-    // An empty special text would turn the feature off; a blank shows nothing.
-    setSpecialValueText(QStringLiteral(" "));
-    setDateTime(blank());
+    QAction *calendar =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("CalendarAction"));
+    calendar->setToolTip(QStringLiteral("日历"));
+    connect(calendar, &QAction::triggered, this, &NullableDateTimeEdit::showCalendar);
 }
 
-QDateTime NullableDateTimeEdit::blank()
+QDateTime NullableDateTimeEdit::dateTime() const
 {
-    return QDateTime(QDate(1752, 9, 14), QTime(0, 0));
+    const auto parsed = FieldInput::parse(FieldInput::Kind::DateTime, text());
+    return parsed ? parsed->toDateTime() : QDateTime();
 }
 
 QVariant NullableDateTimeEdit::value() const
 {
-    return isBlank() ? QVariant() : QVariant(dateTime());
+    const QDateTime parsed = dateTime();
+    return parsed.isValid() ? QVariant(parsed) : QVariant();
 }
 
 void NullableDateTimeEdit::setValue(const QVariant &value)
 {
     const QDateTime dateTime = value.toDateTime();
-    setDateTime(dateTime.isValid() ? dateTime : blank());
+    setText(dateTime.isValid() ? FieldInput::dateTimeText(dateTime) : QString());
 }
 
-void NullableDateTimeEdit::stepBy(int steps)
+void NullableDateTimeEdit::showCalendar()
 {
-    // Stepping from blank would start in 1752.
-    if (isBlank())
-        startFromToday();
-    else
-        QDateTimeEdit::stepBy(steps);
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setObjectName(QStringLiteral("CalendarPopup"));
+        connect(m_calendar, &QCalendarWidget::clicked, this, &NullableDateTimeEdit::pick);
+        connect(m_calendar, &QCalendarWidget::activated, this, &NullableDateTimeEdit::pick);
+    }
+    const QDateTime shown = dateTime();
+    const QDate day = shown.isValid() ? shown.date() : QDate::currentDate();
+    m_calendar->setSelectedDate(day);
+    m_calendar->setCurrentPage(day.year(), day.month());
+    m_calendar->adjustSize();
+    m_calendar->move(mapToGlobal(QPoint(0, height())));
+    m_calendar->show();
+    m_calendar->setFocus();
+}
+
+void NullableDateTimeEdit::pick(const QDate &date)
+{
+    // The day changes; a time already there stays.
+    const QDateTime shown = dateTime();
+    setValue(QDateTime(date, shown.isValid() ? shown.time() : QTime(0, 0)));
+    if (m_calendar)
+        m_calendar->hide();
+    setFocus();
 }
 
 void NullableDateTimeEdit::keyPressEvent(QKeyEvent *event)
 {
-    const QString text = event->text();
-    if (isBlank() && !text.isEmpty() && text.at(0).isDigit()) {
-        // Typing over the blank starts from today's date, the year ready to be replaced.
-        startFromToday();
-        setSelectedSection(YearSection);
-    } else if (!isBlank() &&
-               (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
-               lineEdit()->selectedText() == lineEdit()->text()) {
-        setValue({}); // the whole date cleared: back to no value
+    const bool up = event->key() == Qt::Key_Up;
+    if ((up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::NoModifier) {
+        // Stepping goes by days, from today when there is no date yet.
+        const QDateTime shown = dateTime();
+        if (isBlank())
+            setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        else if (shown.isValid())
+            setValue(shown.addDays(up ? 1 : -1));
         event->accept();
         return;
     }
-    QDateTimeEdit::keyPressEvent(event);
-}
-
-void NullableDateTimeEdit::mousePressEvent(QMouseEvent *event)
-{
-    const bool wasBlank = isBlank();
-    QDateTimeEdit::mousePressEvent(event);
-    // The pop-up opens on the editor's date; for a blank one show this month instead, without
-    // choosing a date yet.
-    QCalendarWidget *calendar = calendarWidget();
-    if (wasBlank && calendar && calendar->isVisible()) {
-        const QDate today = QDate::currentDate();
-        calendar->setCurrentPage(today.year(), today.month());
+    if (event->key() == Qt::Key_F4 ||
+        (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier)) {
+        showCalendar();
+        event->accept();
+        return;
     }
-}
-
-void NullableDateTimeEdit::startFromToday()
-{
-    setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QLineEdit::keyPressEvent(event);
 }

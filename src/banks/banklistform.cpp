@@ -21,6 +21,7 @@
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -331,6 +332,15 @@ void TBankListForm::LastBankButtonClick()
 void TBankListForm::CancelButtonClick()
 {
     reject();
+}
+
+void TBankListForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TBankListForm::done(int result)

@@ -5,6 +5,7 @@
 class BankListModel;
 class ColumnFitter;
 class QDataWidgetMapper;
+class QKeyEvent;
 class QLineEdit;
 class QModelIndex;
 class QStyleOptionViewItem;
@@ -25,6 +26,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override; // Esc does not close: 取消 and the close box do
 
 private:
     void setupWindow();

@@ -139,24 +139,46 @@ AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
 
 void AccountRecords::deleteAccount(qint64 rowid)
 {
+    deleteAccounts({rowid});
+}
+
+void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
+                                    const std::function<void(int done)> &progress)
+{
     QSqlDatabase db = Connection::open(m_connection);
     inTransaction(db, [&] {
-        QVariant value;
-        {
-            QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
-            if (!query.next())
-                throw AppError(QStringLiteral("所选用户已不在表中。"));
-            value = query.value(0);
-        }
-        BoundQuery::run(db, Statements::deleteAccount(m_bankCode, rowid));
-        // A row without a number owns no lines and no money settings.
-        qint64 number = 0;
-        if (wholeNumber(value, &number)) {
-            BoundQuery::run(db, Statements::deleteMoneyConfig(m_bankCode, number));
-            BoundQuery::run(db, Statements::deleteStatementLines(m_bankCode, number));
+        for (int i = 0; i < rowids.size(); ++i) {
+            deleteRow(db, rowids.at(i));
+            if (progress && ((i + 1) % 100 == 0 || i + 1 == rowids.size()))
+                progress(i + 1);
         }
         return true;
     });
+}
+
+qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids) const
+{
+    QSqlQuery query =
+        BoundQuery::run(m_connection, Statements::countStatementLines(m_bankCode, rowids));
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void AccountRecords::deleteRow(QSqlDatabase &db, qint64 rowid) const
+{
+    QVariant value;
+    {
+        QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
+        if (!query.next())
+            throw AppError(QStringLiteral("所选用户已不在表中。"));
+        value = query.value(0);
+    }
+    BoundQuery::run(db, Statements::deleteAccount(m_bankCode, rowid));
+    // A row without a number owns no lines and no money settings.
+    qint64 number = 0;
+    if (wholeNumber(value, &number)) {
+        BoundQuery::run(db, Statements::deleteMoneyConfig(m_bankCode, number));
+        BoundQuery::run(db, Statements::deleteStatementLines(m_bankCode, number));
+    }
 }
 
 bool AccountRecords::hasIdColumn(QSqlDatabase &db) const

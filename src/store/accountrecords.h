@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QSqlDatabase;
 
@@ -30,11 +32,17 @@ public:
     Added copyAccount(qint64 oldNumber);
     // The row with its statement lines and this bank's money settings.
     void deleteAccount(qint64 rowid);
+    // Several rows so, all in one transaction; progress(done) is called as rows go.
+    void deleteAccounts(const QList<qint64> &rowids,
+                        const std::function<void(int done)> &progress = {});
+    // How many statement lines the accounts in these rows own.
+    qint64 statementLineCount(const QList<qint64> &rowids) const;
 
 private:
     bool hasIdColumn(QSqlDatabase &db) const;
     qint64 nextNumber(QSqlDatabase &db) const;
     qint64 numberOfRow(QSqlDatabase &db, qint64 rowid) const;
+    void deleteRow(QSqlDatabase &db, qint64 rowid) const;
     void copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const;
 
     QString m_connection;

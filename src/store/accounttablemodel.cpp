@@ -108,7 +108,8 @@ QList<AccountTableModel::Field> AccountTableModel::readFields(const QString &tab
         // Hidden columns of virtual tables are not part of SELECT *; generated ones are.
         if (columns.value(6).toInt() != 1)
             fields.append({columns.value(1).toString(),
-                           FieldKinds::fromDeclaredType(columns.value(2).toString())});
+                           FieldKinds::fromDeclaredType(columns.value(2).toString()),
+                           columns.value(2).toString()});
     }
     if (fields.size() != count)
         throw AppError(QStringLiteral("无法读取表 %1 的列。").arg(table));
@@ -144,6 +145,11 @@ QString AccountTableModel::fieldName(int column) const
 FieldKind AccountTableModel::fieldKind(int column) const
 {
     return column >= 0 && column < m_fields.size() ? m_fields.at(column).kind : FieldKind::Other;
+}
+
+QString AccountTableModel::declaredType(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields.at(column).declaredType : QString();
 }
 
 int AccountTableModel::fieldIndex(const QString &name) const
@@ -429,7 +435,10 @@ QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool
         const QDateTime dateTime =
             value.typeId() == QMetaType::QDateTime ? value.toDateTime() : parseDateTime(text);
         *ok = dateTime.isValid();
-        return *ok ? QVariant(dateTime.toString(Qt::ISODate)) : QVariant();
+        // Fractional seconds the table holds are kept, not cut off.
+        return *ok ? QVariant(dateTime.toString(dateTime.time().msec() ? Qt::ISODateWithMs
+                                                                       : Qt::ISODate))
+                   : QVariant();
     }
     case FieldKind::Date: {
         const QDate date = value.typeId() == QMetaType::QDate

@@ -46,6 +46,7 @@ public:
     QStringList fieldNames() const;
     QString fieldName(int column) const;
     FieldKind fieldKind(int column) const;
+    QString declaredType(int column) const;    // as the table declares it, e.g. "INTEGER"
     int fieldIndex(const QString &name) const; // letter case ignored; -1 when absent
 
     int recordCount() const { return int(m_keys.size()); }
@@ -88,6 +89,7 @@ private:
     {
         QString name;
         FieldKind kind = FieldKind::Other;
+        QString declaredType;
     };
     using Row = QList<QVariant>;
     using Page = QList<Row>;

@@ -160,6 +160,18 @@ SqlStatement Statements::deleteStatementLines(const QString &bankCode, qint64 nu
             {number}};
 }
 
+SqlStatement Statements::countStatementLines(const QString &bankCode, const QList<qint64> &rowKeys)
+{
+    QStringList keys;
+    keys.reserve(rowKeys.size());
+    for (qint64 key : rowKeys)
+        keys << QString::number(key);
+    return {QStringLiteral("SELECT count(*) FROM ") + lines(bankCode) +
+                QStringLiteral(" WHERE indexID IN (SELECT indexID FROM ") + account(bankCode) +
+                QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?)))"),
+            {QLatin1Char('[') + keys.join(QLatin1Char(',')) + QLatin1Char(']')}};
+}
+
 SqlStatement Statements::statementLines(const QString &bankCode, qint64 number)
 {
     return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),

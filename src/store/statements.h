@@ -41,6 +41,9 @@ public:
     static SqlStatement deleteAccount(const QString &bankCode, qint64 rowKey);
     static SqlStatement deleteMoneyConfig(const QString &bankCode, qint64 number);
     static SqlStatement deleteStatementLines(const QString &bankCode, qint64 number);
+    // Statement lines owned by the accounts in the given rows; the keys go as one bound JSON
+    // array, so any number of rows is one statement.
+    static SqlStatement countStatementLines(const QString &bankCode, const QList<qint64> &rowKeys);
     static SqlStatement statementLines(const QString &bankCode, qint64 number);
 
     // The account grid reads its table in pages by row key instead of all at once. These take

@@ -1,5 +1,4 @@
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
 #include "accounts/accountrowdelegate.h"
 #include "accounts/bankoptionform.h"
 #include "accountwindow.h"
@@ -126,8 +125,8 @@ private slots:
     void layout_roundTripPerBank();
     void reopen_keepsColumnsAndSkipsCellFile();
     void open_failureShowsWarningAndOneColumn();
-    void rows_coloursAndClickedRowCarriedOver();
-    void selectedAccountId_followsSelectionClearedByDetail();
+    void rows_highlightIsTheCurrentRowInEachWindow();
+    void selectedAccountId_isTheCurrentRowsAndOutlivesDetail();
     void mouseDown_choosesSelectionMode_data();
     void mouseDown_choosesSelectionMode();
     void selectionModes_multiRowThenCellEditing();
@@ -146,7 +145,6 @@ void BankOptionFormTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AccountListState::SelectedRowNo = 0;
     AppState::SelectedAccountId.clear();
     QLocale::setDefault(QLocale::c());
     Messages::setApplicationTitle(QStringLiteral("标题"));
@@ -350,7 +348,7 @@ void BankOptionFormTest::open_failureShowsWarningAndOneColumn()
     QCOMPARE(file.readAll(), saved);
 }
 
-void BankOptionFormTest::rows_coloursAndClickedRowCarriedOver()
+void BankOptionFormTest::rows_highlightIsTheCurrentRowInEachWindow()
 {
     MessageCatcher catcher;
     const QColor odd(239, 244, 251);
@@ -358,59 +356,70 @@ void BankOptionFormTest::rows_coloursAndClickedRowCarriedOver()
     {
         auto form = openWindow("B01");
         AccountGrid *grid = form->grid();
+        // A new window starts on its first row, highlighted.
+        QCOMPARE(grid->currentRow(), 0);
         QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(background(image, grid, 0, "余额"), sky);
         QCOMPARE(background(image, grid, 4, "户名"), odd); // record 5
         QCOMPARE(background(image, grid, 3, "户名"), grid->palette().color(QPalette::Base));
 
         clickCell(grid, 2, "户名");
-        QCOMPARE(AccountListState::SelectedRowNo, 3);
-        // With the whole row selected as well, sky blue wins over the selection colour. (The
-        // clicked cell itself also carries the style's focus frame.)
-        grid->setMode(AccountGrid::Mode::Row);
-        grid->setCurrentRow(2);
-        QVERIFY(grid->selectionModel()->isRowSelected(2, {}));
         image = grid->viewport()->grab().toImage();
         QCOMPARE(background(image, grid, 2, "余额"), sky);
         QCOMPARE(background(image, grid, 2, "笔数"), sky);
         QVERIFY(hasRedText(image, cellRect(grid, 2, "户名")));
-        QVERIFY(!hasRedText(image, cellRect(grid, 3, "户名")));
+        QCOMPARE(background(image, grid, 0, "余额"), odd);
+        QVERIFY(!hasRedText(image, cellRect(grid, 0, "户名")));
+
+        // The highlight follows the keys too, in the whole row.
+        QTest::keyClick(grid, Qt::Key_Down);
+        image = grid->viewport()->grab().toImage();
+        QCOMPARE(background(image, grid, 3, "笔数"), sky);
+        QCOMPARE(background(image, grid, 2, "笔数"), odd);
         form->close();
     }
+    // The next window does not inherit the row clicked in the last one.
     auto next = openWindow("B02");
     AccountGrid *grid = next->grid();
     const QImage image = grid->viewport()->grab().toImage();
-    QCOMPARE(background(image, grid, 2, "名称"), sky);
-    QVERIFY(hasRedText(image, cellRect(grid, 2, "名称")));
-    QCOMPARE(background(image, grid, 3, "名称"), grid->palette().color(QPalette::Base));
+    QCOMPARE(background(image, grid, 0, "地址"), sky); // 名称 is the current cell, framed
+    QVERIFY(hasRedText(image, cellRect(grid, 0, "名称")));
+    QCOMPARE(background(image, grid, 2, "名称"), odd);
+    QVERIFY(!hasRedText(image, cellRect(grid, 3, "名称")));
 }
 
-void BankOptionFormTest::selectedAccountId_followsSelectionClearedByDetail()
+void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
 {
     MessageCatcher catcher;
+    AppState::SelectedAccountId = QStringLiteral("99"); // left by another bank's window
     auto form = openWindow("B01");
     AccountGrid *grid = form->grid();
+    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("11"));
     clickCell(grid, 1, "户名");
-    grid->viewport()->grab();
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
 
-    // What the id was while each box showed: cleared before the message.
+    // What the id was while each box showed: 明细 leaves it as it is.
     QStringList idAtBox;
     Messages::setHook([&](QMessageBox &box) {
         idAtBox << box.text() + "|" + AppState::SelectedAccountId + "|" +
-                       box.parentWidget()->objectName() + "|" + box.windowTitle();
+                       (box.parentWidget() ? box.parentWidget()->objectName() : QString()) + "|" +
+                       box.windowTitle();
         return QMessageBox::Ok;
     });
     button(form.get(), "DetailButton")->click();
-    QVERIFY(AppState::SelectedAccountId.isEmpty());
-    grid->viewport()->grab();
+    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(idAtBox, QStringList({"请选择对象用户！||BankOptionForm|提示",
-                                   "请选择对象用户！||BankOptionForm|提示"}));
-    grid->viewport()->grab();
+    QCOMPARE(idAtBox, QStringList({"请选择对象用户！|12|BankOptionForm|提示",
+                                   "请选择对象用户！|14|BankOptionForm|提示"}));
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("14"));
+
+    // A window whose table cannot be read selects nothing.
+    form->close();
+    auto broken = openWindow("B09");
+    QVERIFY(AppState::SelectedAccountId.isEmpty());
 }
 
 void BankOptionFormTest::mouseDown_choosesSelectionMode_data()

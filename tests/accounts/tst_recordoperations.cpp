@@ -111,7 +111,6 @@ void RecordOperationsTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AccountListState::SelectedRowNo = 0;
     AccountListState::LastCopiedAccountId.clear();
     AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));

@@ -196,12 +196,18 @@ void TestReportPdf::preview_showsTheSamePagesAsThePdf()
     const QString path = m_dir.filePath("preview.pdf");
     QCOMPARE(ReportPdf::write(document, path), QString());
     int shown = -1;
-    QTimer::singleShot(0, this, [&shown] {
+    // A progress dialog may come first on a slow machine: wait for the preview itself.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&shown, &poll] {
         auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
         shown = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
         dialog->reject();
     });
+    poll.start();
     ReportPreview::exec(document, nullptr);
     QCOMPARE(shown, pdfPages(path));
 }
