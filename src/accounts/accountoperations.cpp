@@ -41,7 +41,7 @@ void AccountOperations::newAccount()
     try {
         added = records().createAccount();
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     if (!joinList(added.rowid))
@@ -74,7 +74,7 @@ void AccountOperations::copyAccount()
     try {
         added = records().copyAccount(oldNumber);
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
@@ -106,7 +106,7 @@ void AccountOperations::deleteAccount()
             records().deleteAccounts(keys);
         }
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     m_model->removeKeys(keys); // the rest of the list stays as it was read
@@ -184,7 +184,7 @@ bool AccountOperations::postPending()
     try {
         m_model->post();
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return false;
     }
     return true;

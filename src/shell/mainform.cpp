@@ -283,7 +283,7 @@ void TMainForm::readLastBank()
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     if (lastBank)
@@ -336,7 +336,7 @@ void TMainForm::loadCategory(const QString &category)
         entries = Catalogue::entries(category.toInt());
     } catch (const AppError &error) {
         emit catalogueRead();
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();

@@ -5,6 +5,7 @@
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 #include "store/tablenames.h"
 
 #include <QSqlDatabase>
@@ -16,18 +17,25 @@ const QString IdField = QStringLiteral("ID");
 const QString NumberField = QStringLiteral("indexID");
 const QString MoneyTable = QStringLiteral("T_MoneyConfig");
 
+void runPlain(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
+}
+
 // All of work or none of it: any failure, the commit's included, rolls back and goes on.
+// The write lock is taken at the start: a transaction that reads first and then asks for it
+// while another program writes is refused at once instead of waiting its turn.
 template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
 {
-    if (!db.transaction())
-        throw AppError(db.lastError().text());
+    runPlain(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         auto result = work();
-        if (!db.commit())
-            throw AppError(db.lastError().text());
+        runPlain(db, QStringLiteral("COMMIT"));
         return result;
     } catch (...) {
-        db.rollback();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
 }

@@ -31,7 +31,7 @@ Rows read(const QString &connection, const SqlStatement &statement)
         result.rows << row;
     }
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     return result;
 }
 } // namespace
