@@ -5,6 +5,7 @@
 #include "accounts/celltext.h"
 #include "store/accounttablemodel.h"
 #include "store/cellfile.h"
+#include "store/columnfacts.h"
 
 #include <QHeaderView>
 
@@ -13,27 +14,9 @@ constexpr int RowLines = 0;
 constexpr int SampleRows = 30;
 constexpr int MinWidth = 48;
 constexpr int MaxWidth = 240;
-
-QString asciiUpper(const QString &text)
-{
-    // Only a to z: "ıd" upper-cases to "ID" in Unicode, but is not the key column.
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return upper;
-}
 } // namespace
 
 AccountColumns::AccountColumns(AccountGrid *grid) : m_grid(grid) {}
-
-bool AccountColumns::isKeyColumn(const QString &field)
-{
-    const QString upper = asciiUpper(field);
-    return upper == QLatin1String("INDEXID") || upper == QLatin1String("ORDERID") ||
-           upper == QLatin1String("ID");
-}
 
 void AccountColumns::build(const QStringList &cellFileKeys, const QString &layoutPath)
 {
@@ -47,7 +30,7 @@ void AccountColumns::build(const QStringList &cellFileKeys, const QString &layou
         const QString &field = fields.at(column);
         widths << defaultWidth(column);
         titles->resizeSection(column, widths.last());
-        if (isKeyColumn(field) || CellFile::hides(cellFileKeys, field)) {
+        if (ColumnFacts::isKeyColumn(field) || CellFile::hides(cellFileKeys, field)) {
             m_hiddenWidths.insert(column, widths.last());
             titles->hideSection(column);
         }

@@ -23,9 +23,6 @@ public:
     QList<GridColumnLayout> layout() const;     // in the order on screen, hidden columns included
     void save(const QString &layoutPath) const; // throws AppError
 
-    // ID, indexID and OrderID in any letter case, spelt exactly (no blanks trimmed).
-    static bool isKeyColumn(const QString &field);
-
 private:
     int defaultWidth(int column) const;
     int width(int column) const;

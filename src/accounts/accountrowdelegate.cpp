@@ -5,6 +5,7 @@
 #include "accounts/nullabledatetimeedit.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "store/valuetext.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,7 +65,7 @@ void AccountRowDelegate::initStyleOption(QStyleOptionViewItem *option,
     if (kind == FieldKind::Currency || AccountTableModel::isNumericValue(value))
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     if (kind != FieldKind::Other || AccountTableModel::isNumericValue(value))
-        option->text = CellText::format(kind, value);
+        option->text = ValueText::format(kind, value);
     if (option->text.size() > CellText::MaxShownLength)
         option->text.truncate(CellText::MaxShownLength);
 }
@@ -73,7 +74,7 @@ QString AccountRowDelegate::cellText(const QModelIndex &index) const
 {
     if (!m_model)
         return index.data().toString();
-    return CellText::format(m_model->fieldKind(index.column()),
+    return ValueText::format(m_model->fieldKind(index.column()),
                             m_model->value(index.row(), index.column()));
 }
 

@@ -42,6 +42,7 @@ AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
     setPalette(palette);
 
     addButton(QStringLiteral("NewButton"), QStringLiteral("新增"), Picture::New);
+    // "ChangButton", not "ChangeButton": the name outside tests look the button up by.
     addButton(QStringLiteral("ChangButton"), QStringLiteral("修改"), Picture::Change);
     addButton(QStringLiteral("CopyButton"), QStringLiteral("复制"), Picture::Copy);
     addButton(QStringLiteral("SaveButton"), QStringLiteral("保存"), Picture::Save);

@@ -3,16 +3,18 @@
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
 #include "accounts/accountoperations.h"
+#include "accounts/accountreports.h"
 #include "accounts/accounttoolbar.h"
 #include "accounts/fieldeditorpanel.h"
-#include "reports/accountreports.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
+#include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
 #include "store/paths.h"
+#include "store/statements.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +49,23 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
 }
 
 TBankOptionForm::~TBankOptionForm() = default;
+
+std::unique_ptr<TBankOptionForm> TBankOptionForm::forBank(const QString &name, const QString &code)
+{
+    const QString bankName = name; // the arguments may be AppState's own
+    const QString bankCode = code;
+    AppState::AccountListSql = Statements::accountList(bankCode);
+    AppState::CurrentBankName = bankName;
+    AppState::CurrentBankCode = bankCode;
+    auto form = std::make_unique<TBankOptionForm>();
+    form->setWindowTitle(bankName + QStringLiteral("----用户列表"));
+    return form;
+}
+
+void TBankOptionForm::openBank(const QString &name, const QString &code)
+{
+    forBank(name, code)->exec();
+}
 
 void TBankOptionForm::setupWindow()
 {
@@ -99,7 +118,8 @@ void TBankOptionForm::setupToolbar()
         {"ExportButton", &TBankOptionForm::ExportButtonClick},
     };
     for (const auto &[name, handler] : handlers)
-        connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this, handler);
+        connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this,
+                VelmoraApplication::guarded(this, handler));
     connect(m_toolbar->button(QStringLiteral("ExitButton")), &QToolButton::clicked, this,
             &QDialog::close);
 }
@@ -121,11 +141,16 @@ void TBankOptionForm::setupGrid()
     m_grid = new AccountGrid(m_listBox);
     inside->addWidget(m_grid);
     m_columns = std::make_unique<AccountColumns>(m_grid);
-    connect(m_grid, &QAbstractItemView::clicked, this, &TBankOptionForm::DBGridEh1CellClick);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TBankOptionForm::DBGridEh1DblClick);
-    connect(m_grid, &AccountGrid::currentRowChanged, this, &TBankOptionForm::postOnRowChange);
-    connect(m_grid, &AccountGrid::currentRowChanged, this, &TBankOptionForm::trackSelectedAccount);
-    connect(m_grid, &AccountGrid::deleteRequested, this, &TBankOptionForm::DeleteButtonClick);
+    connect(m_grid, &QAbstractItemView::clicked, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1CellClick));
+    connect(m_grid, &QAbstractItemView::doubleClicked, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1DblClick));
+    connect(m_grid, &AccountGrid::currentRowChanged, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::postOnRowChange));
+    connect(m_grid, &AccountGrid::currentRowChanged, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::trackSelectedAccount));
+    connect(m_grid, &AccountGrid::deleteRequested, this,
+            VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
 }
 
 void TBankOptionForm::setupEditorPanel()

@@ -14,8 +14,7 @@ class QHBoxLayout;
 class QMenu;
 
 // The account list of one bank: its accounts in a grid, the commands on a toolbar and in the
-// grid's menu, and on the right the panel of field editors. Opened modally by its openers after
-// they have stored the bank in AppState and built AccountListSql.
+// grid's menu, and on the right the panel of field editors. Opened through openBank().
 class TBankOptionForm : public QDialog
 {
     Q_OBJECT
@@ -23,6 +22,12 @@ class TBankOptionForm : public QDialog
 public:
     explicit TBankOptionForm(QWidget *parent = nullptr);
     ~TBankOptionForm() override;
+
+    // The window on a bank's accounts, the bank made current in AppState; not shown yet.
+    // Throws AppError for a code that cannot name the bank's tables.
+    static std::unique_ptr<TBankOptionForm> forBank(const QString &name, const QString &code);
+    // Opens a bank's account list modally, as every window that leads to one does.
+    static void openBank(const QString &name, const QString &code);
 
     AccountGrid *grid() const { return m_grid; }
     // The account rows (ADOQuery1), shared by the grid and the field editors.

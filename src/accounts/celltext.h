@@ -1,20 +1,13 @@
 #pragma once
 
-#include "store/fieldkind.h"
-
 #include <QString>
-#include <QVariant>
 
 class QLineEdit;
 
-// How the account grid shows a stored value, and what a copy of its cells carries.
+// The account grid's cells as text in a line editor. A value becomes text with ValueText.
 class CellText
 {
 public:
-    static QString format(FieldKind kind, const QVariant &value);
-    // "###,###,###0.00": grouped, two decimals, with the locale's separators.
-    static QString currency(double value);
-
     // A cell paints at most this many characters: more than the widest column shows, and laying
     // out a megabyte of text on every repaint would stall the grid.
     static constexpr int MaxShownLength = 1024;

@@ -5,7 +5,6 @@
 #include "banks/columnfitter.h"
 #include "shell/appstate.h"
 #include "shell/fonts.h"
-#include "shell/mainformaccess.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
@@ -15,20 +14,20 @@
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
 #include "store/connection.h"
-#include "store/dataset.h"
-#include "store/statements.h"
+#include "store/lastbank.h"
 
+#include <QApplication>
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 const int RowHeight = 25;
@@ -116,9 +115,11 @@ void TBankListForm::setupTopPanel()
     QToolButton *here = speedButton(panel, QStringLiteral("LastBankButton"), QStringLiteral("这里"),
                                     {306, 30, 49, 22});
     connect(here, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { LastBankButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TBankListForm::LastBankButtonClick));
 
     m_lastBankEdit = new QLineEdit(panel);
+    // Misspelt on purpose: the window's control has always had this name, and tests that drive
+    // the dialog from outside find the editor by it.
     m_lastBankEdit->setObjectName(QStringLiteral("LaskBankEdit"));
     m_lastBankEdit->setGeometry(78, 5, 295, 20);
     m_lastBankEdit->setEnabled(false); // shown, never changed by the user
@@ -151,7 +152,7 @@ void TBankListForm::setupGrid()
     m_fitter = new ColumnFitter(m_grid);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TBankListForm::currentRowChanged);
+            VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
 
     // The grid's one footer row: coloured, never filled.
     auto *footer = new QWidget(group);
@@ -175,9 +176,9 @@ void TBankListForm::setupBottomPanel()
     QToolButton *cancel = speedButton(panel, QStringLiteral("CancelButton"), QStringLiteral("取消"),
                                       {300, 6, 63, 29});
     connect(ok, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { OKButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TBankListForm::OKButtonClick));
     connect(cancel, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { CancelButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TBankListForm::CancelButtonClick));
     makeRed(label(panel, QStringLiteral("Label3"), QStringLiteral("定义项目名称："), {8, 16}), 12);
 
     m_nameEdit = new QLineEdit(panel);
@@ -213,11 +214,9 @@ void TBankListForm::FormShow()
 
 bool TBankListForm::loadLastBank()
 {
-    DataSet lastBank(AppState::CatalogueConnection());
     try {
-        lastBank.open(Statements::selectLastBank());
-        if (!lastBank.isEmpty())
-            m_lastBankEdit->setText(lastBank.text(QStringLiteral("F_BankName")));
+        if (const std::optional<LastBank::Bank> lastBank = LastBank::read())
+            m_lastBankEdit->setText(lastBank->name);
     } catch (const AppError &error) {
         ShowDatabaseError(error.text());
         return false;
@@ -301,7 +300,6 @@ void TBankListForm::OKButtonClick()
     }
     if (accountTableMissing() || !rememberLastBank())
         return;
-    AppState::AccountListSql = Statements::accountList(code);
     openAccountList(true);
 }
 
@@ -314,18 +312,16 @@ void TBankListForm::LastBankButtonClick()
 {
     if (!storeTypedName())
         return;
-    DataSet lastBank(AppState::CatalogueConnection());
-    lastBank.open(Statements::selectLastBank()); // a failure goes to the error handler
-    if (!lastBank.isEmpty()) {
-        AppState::CurrentBankName = lastBank.text(QStringLiteral("F_BankName"));
-        AppState::CurrentBankCode = lastBank.text(QStringLiteral("F_BankCode"));
+    // A failure to read goes to the error handler.
+    if (const std::optional<LastBank::Bank> lastBank = LastBank::read()) {
+        AppState::CurrentBankName = lastBank->name;
+        AppState::CurrentBankCode = lastBank->code;
     }
     if (BlankText::isBlank(AppState::CurrentBankName) ||
         BlankText::isBlank(AppState::CurrentBankCode))
         RaiseMissingParameter();
     if (accountTableMissing())
         return;
-    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
     openAccountList(false);
 }
 
@@ -350,21 +346,15 @@ void TBankListForm::done(int result)
     m_banks->dropPendingChanges();
 }
 
-// T_LastBank holds one row: overwritten when there is one, inserted when there is none.
-// Failures of the write go to the error handler.
+// A table that cannot be read is reported here; a write that fails goes to the error handler.
 bool TBankListForm::rememberLastBank()
 {
-    DataSet lastBank(AppState::CatalogueConnection());
     try {
-        lastBank.open(Statements::selectLastBank());
-    } catch (const AppError &error) {
+        LastBank::remember(AppState::CurrentBankName, AppState::CurrentBankCode);
+    } catch (const LastBank::Unreadable &error) {
         ShowDatabaseError(error.text());
         return false;
     }
-    const QString &name = AppState::CurrentBankName;
-    const QString &code = AppState::CurrentBankCode;
-    lastBank.execute(lastBank.isEmpty() ? Statements::insertLastBank(name, code)
-                                        : Statements::updateLastBank(name, code));
     return true;
 }
 
@@ -397,12 +387,28 @@ bool TBankListForm::accountTableMissing()
 
 void TBankListForm::openAccountList(bool showInLastBankEdit)
 {
-    auto accounts = std::make_unique<TBankOptionForm>();
-    accounts->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
-    accounts->exec();
-    MainFormAccess::setLastUseCaption(AppState::CurrentBankName);
+    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
+    tellBankUsed(AppState::CurrentBankName);
     if (showInLastBankEdit)
         m_lastBankEdit->setText(AppState::CurrentBankName);
+}
+
+// The main window connects bankUsed(). A dialog opened without it (a test's, say) still updates
+// a top-level window named MainForm, if there is one.
+void TBankListForm::tellBankUsed(const QString &name)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TBankListForm::bankUsed))) {
+        emit bankUsed(name);
+        return;
+    }
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->objectName() != QLatin1String("MainForm"))
+            continue;
+        if (auto *button = window->findChild<QToolButton *>(QStringLiteral("LastUseButton")))
+            button->setText(name);
+        return;
+    }
 }
 
 int TBankListForm::currentRow() const

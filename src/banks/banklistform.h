@@ -23,6 +23,11 @@ public:
 
     void done(int result) override;
 
+signals:
+    // A bank's account list opened from here has closed: the main window shows its name on
+    // the last-use button.
+    void bankUsed(const QString &name);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +56,7 @@ private:
     bool accountTableMissing();
     bool rememberLastBank();
     void openAccountList(bool showInLastBankEdit);
+    void tellBankUsed(const QString &name);
     int currentRow() const;
 
     BankListModel *m_banks = nullptr;

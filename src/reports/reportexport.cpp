@@ -3,7 +3,6 @@
 #include "reports/csvexport.h"
 #include "reports/reporttable.h"
 #include "reports/xlsxexport.h"
-#include "shell/messages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -15,13 +14,8 @@ const QString XlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 } // namespace
 
-QString ReportExport::exec(const ReportTable &table, const QString &bankName, const QDate &date,
-                           QWidget *parent)
+QString ReportExport::askPath(const QString &bankName, const QDate &date, QWidget *parent)
 {
-    if (table.columnCount() == 0) {
-        ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
-        return {};
-    }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QFileDialog dialog(parent, QStringLiteral("导出"),
                        QDir(folder).filePath(defaultName(bankName, date)));
@@ -34,15 +28,7 @@ QString ReportExport::exec(const ReportTable &table, const QString &bankName, co
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const QString path = dialog.selectedFiles().constFirst();
-    const QString error = write(table, path);
-    if (!error.isEmpty()) {
-        Messages::showError(
-            parent,
-            QStringLiteral("没有导出“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
-        return {};
-    }
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 QString ReportExport::write(const ReportTable &table, const QString &path)

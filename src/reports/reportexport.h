@@ -10,10 +10,8 @@ class ReportTable;
 class ReportExport
 {
 public:
-    // Asks for the file (named after the bank and the date at first), writes it and says when
-    // that failed. Returns the file written, or nothing.
-    static QString exec(const ReportTable &table, const QString &bankName, const QDate &date,
-                        QWidget *parent);
+    // Asks for the file, named after the bank and the date at first. Nothing when cancelled.
+    static QString askPath(const QString &bankName, const QDate &date, QWidget *parent);
     // Empty when written, else why not.
     static QString write(const ReportTable &table, const QString &path);
     // "<bank>_<yyyyMMdd>.xlsx", without characters a file name cannot hold.

@@ -1,6 +1,6 @@
 #include "reports/reporttable.h"
 
-#include "accounts/celltext.h"
+#include "store/valuetext.h"
 
 #include <QAbstractItemModel>
 
@@ -28,7 +28,7 @@ QString ReportTable::format(FieldKind kind, const QVariant &value)
 {
     if (kind == FieldKind::Boolean && !value.isNull())
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    return CellText::format(kind, value);
+    return ValueText::format(kind, value);
 }
 
 QString ReportTable::oneLine(const QString &text)

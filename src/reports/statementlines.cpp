@@ -1,12 +1,13 @@
 #include "reports/statementlines.h"
 
-#include "accounts/accountcolumns.h"
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/columnfacts.h"
 #include "store/fieldkind.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,9 +16,10 @@ StatementLines::StatementLines(const QString &connectionName, const QString &ban
                                qint64 accountNumber)
     : m_model(std::make_unique<QStandardItemModel>())
 {
-    const QSqlDatabase db = QSqlDatabase::database(connectionName);
-    const QHash<QString, FieldKind> kinds =
-        FieldKinds::forTable(db, TableNames::statementLineTable(bankCode));
+    QHash<QString, FieldKind> kinds;
+    for (const ColumnFact &column :
+         ColumnFacts::read(connectionName, TableNames::statementLineTable(bankCode)))
+        kinds.insert(column.name, FieldKinds::fromDeclaredType(column.declaredType));
     // Read by hand: the bound query runs forward only, which a query model does not take.
     QSqlQuery query =
         BoundQuery::run(connectionName, Statements::statementLines(bankCode, accountNumber));
@@ -38,7 +40,7 @@ StatementLines::StatementLines(const QString &connectionName, const QString &ban
     QList<ReportColumn> columns;
     for (int column = 0; column < record.count(); ++column) {
         const QString field = record.fieldName(column);
-        if (!AccountColumns::isKeyColumn(field))
+        if (!ColumnFacts::isKeyColumn(field))
             columns.append({column, field, kinds.value(field, FieldKind::Other)});
     }
     m_table = ReportTable(m_model.get(), columns);

@@ -12,6 +12,8 @@ QSize CataloguePicture::cellSize()
 QPixmap CataloguePicture::load(const QByteArray &bmp)
 {
     if (!m_image.loadFromData(bmp, "BMP"))
+        // In English and word for word: the text users of the Windows program saw for a
+        // damaged picture (the error box adds the '.').
         throw AppError(QStringLiteral("Bitmap image is not valid"));
     if (m_image.size() == cellSize())
         return QPixmap::fromImage(m_image);

@@ -17,10 +17,9 @@
 #include "store/catalogue.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
-#include "store/dataset.h"
+#include "store/lastbank.h"
 #include "store/paths.h"
 #include "store/settings.h"
-#include "store/statements.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,7 +107,7 @@ void TMainForm::setupBanner()
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
                                         1079, 69, Artwork::Picture::Exit, true);
     connect(exit, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { SpeedButton3Click(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::SpeedButton3Click));
 }
 
 QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
@@ -148,18 +147,18 @@ void TMainForm::setupCommandColumn()
     palette.setColor(QPalette::ButtonText, Qt::red);
     m_lastUseButton->setPalette(palette);
     connect(m_lastUseButton, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { LastUseButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::LastUseButtonClick));
 
     QToolButton *privateButton =
         addCommand(column, QStringLiteral("PrivateButton"), QStringLiteral("对私账户"), 70,
                    Artwork::Picture::PrivateAccounts);
     connect(privateButton, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { PrivateButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::PrivateButtonClick));
     QToolButton *publicButton =
         addCommand(column, QStringLiteral("PublicButton"), QStringLiteral("对公账户"), 135,
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
-            [this] { VelmoraApplication::guard([this] { PublicButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::PublicButtonClick));
     addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
                Artwork::Picture::Import);
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
@@ -273,7 +272,7 @@ void TMainForm::setupTimers()
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this,
-            [this] { VelmoraApplication::guard([this] { Timer1Timer(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::Timer1Timer));
     m_timer->start();
 
     // A drag or a maximise sends a burst of resizes; the catalogue is read once at its end.
@@ -281,7 +280,7 @@ void TMainForm::setupTimers()
     m_resizeReload->setSingleShot(true);
     m_resizeReload->setInterval(ResizeSettleMs);
     connect(m_resizeReload, &QTimer::timeout, this,
-            [this] { VelmoraApplication::guard([this] { PrivateButtonClick(); }); });
+            VelmoraApplication::guarded(this, &TMainForm::PrivateButtonClick));
 }
 
 void TMainForm::FormCreate()
@@ -326,14 +325,14 @@ void TMainForm::configureConnections()
 
 void TMainForm::readLastBank()
 {
-    DataSet lastBank(AppState::CatalogueConnection());
+    std::optional<LastBank::Bank> lastBank;
     try {
-        lastBank.open(Statements::selectLastBank());
-        if (!lastBank.isEmpty())
-            m_lastUseButton->setText(lastBank.text(QStringLiteral("F_BankName")));
+        lastBank = LastBank::read();
     } catch (const AppError &error) {
         ShowDatabaseError(error.text());
     }
+    if (lastBank)
+        m_lastUseButton->setText(lastBank->name);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -400,20 +399,20 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
         return;
     const QString caption = item->text();
 
-    DataSet lookup(AppState::CatalogueConnection());
+    std::optional<QString> bankList;
     try {
-        lookup.open(Statements::lookupMenuEntry(AppState::CurrentCategory.toInt(),
-                                                BlankText::trimmed(caption)));
+        bankList = Catalogue::bankListStatement(AppState::CurrentCategory.toInt(), caption);
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
     }
     try {
-        if (lookup.isEmpty())
+        if (!bankList)
             throw AppError(DataError);
-        AppState::BankListSql = lookup.text(QStringLiteral("F_BankSQL"));
+        AppState::BankListSql = *bankList;
         auto dialog = std::make_unique<TBankListForm>();
         dialog->setWindowTitle(caption + QStringLiteral("----列表"));
+        connect(dialog.get(), &TBankListForm::bankUsed, m_lastUseButton, &QToolButton::setText);
         dialog->exec();
     } catch (const std::exception &) {
         // Whatever went wrong, the user is told the same thing.
@@ -423,16 +422,16 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
 
 void TMainForm::LastUseButtonClick()
 {
-    DataSet lastBank(AppState::CatalogueConnection());
+    std::optional<LastBank::Bank> lastBank;
     try {
-        lastBank.open(Statements::selectLastBank());
+        lastBank = LastBank::read();
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
     }
-    if (!lastBank.isEmpty()) {
-        AppState::CurrentBankName = lastBank.text(QStringLiteral("F_BankName"));
-        AppState::CurrentBankCode = lastBank.text(QStringLiteral("F_BankCode"));
+    if (lastBank) {
+        AppState::CurrentBankName = lastBank->name;
+        AppState::CurrentBankCode = lastBank->code;
     } else {
         // A bank chosen earlier in this run still opens.
         Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
@@ -447,10 +446,7 @@ void TMainForm::LastUseButtonClick()
         return;
     }
 
-    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
-    auto accounts = std::make_unique<TBankOptionForm>();
-    accounts->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
-    accounts->exec();
+    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
     m_lastUseButton->setText(AppState::CurrentBankName);
 }
 

@@ -27,6 +27,7 @@ public:
 
 void ShowInfo(QWidget *owner, const QString &text);
 void ShowWarning(QWidget *owner, const QString &text);
-// detail, when given, goes below the fixed text (the file that could not be read, say).
+// detail, when given, goes below the fixed text (the file that could not be read, say); a
+// driver's text goes there in its own words, English as it is, never translated.
 void ShowDatabaseError(const QString &detail = {});
 [[noreturn]] void RaiseMissingParameter();

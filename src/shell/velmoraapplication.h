@@ -33,4 +33,13 @@ public:
             showUncaught(QString::fromLocal8Bit(error.what()));
         }
     }
+
+    // The one way a window connects a signal to its handler:
+    //     connect(button, &QToolButton::clicked, this, guarded(this, &Form::OKButtonClick));
+    // The handler runs through guard(); the signal's arguments are passed on.
+    template <typename Receiver, typename... Args>
+    static auto guarded(Receiver *receiver, void (Receiver::*handler)(Args...))
+    {
+        return [receiver, handler](Args... args) { guard([&] { (receiver->*handler)(args...); }); };
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
@@ -34,11 +35,10 @@ template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
 // The columns an INSERT may name, in table order: generated and hidden ones are left out.
 QStringList insertableColumns(QSqlDatabase &db, const QString &table)
 {
-    QSqlQuery query = BoundQuery::run(db, Statements::accountColumns(table));
     QStringList names;
-    while (query.next()) {
-        if (query.value(6).toInt() == 0)
-            names << query.value(1).toString();
+    for (const ColumnFact &column : ColumnFacts::read(db, table)) {
+        if (column.insertable())
+            names << column.name;
     }
     if (names.isEmpty())
         throw AppError(QStringLiteral("找不到表 %1。").arg(table));

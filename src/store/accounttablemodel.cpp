@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/statements.h"
 
@@ -102,14 +103,12 @@ QList<AccountTableModel::Field> AccountTableModel::readFields(const QString &tab
     // The list statement itself, for its error when the table cannot be read.
     const int count =
         BoundQuery::run(m_connection, Statements::accountFields(table)).record().count();
-    QSqlQuery columns = BoundQuery::run(m_connection, Statements::accountColumns(table));
     QList<Field> fields;
-    while (columns.next()) {
+    for (const ColumnFact &column : ColumnFacts::read(m_connection, table)) {
         // Hidden columns of virtual tables are not part of SELECT *; generated ones are.
-        if (columns.value(6).toInt() != 1)
-            fields.append({columns.value(1).toString(),
-                           FieldKinds::fromDeclaredType(columns.value(2).toString()),
-                           columns.value(2).toString()});
+        if (!column.hidden)
+            fields.append({column.name, FieldKinds::fromDeclaredType(column.declaredType),
+                           column.declaredType});
     }
     if (fields.size() != count)
         throw AppError(QStringLiteral("无法读取表 %1 的列。").arg(table));

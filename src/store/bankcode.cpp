@@ -1,11 +1,12 @@
 #include "store/bankcode.h"
 
 #include "store/apperror.h"
+#include "store/blanktext.h"
 
 QString BankCode::problem(const QString &code)
 {
     const QString shown = QLatin1Char('"') + code + QLatin1Char('"');
-    if (code.trimmed().isEmpty())
+    if (BlankText::isBlank(code))
         return QStringLiteral("银行编码为空！");
     for (const QChar c : code) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||

@@ -2,10 +2,9 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
-#include "store/connection.h"
+#include "store/columnfacts.h"
 #include "store/singletableselect.h"
 #include "store/statements.h"
-#include "store/tablenames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -115,14 +114,13 @@ QString BankListModel::rowKeyFor(const QString &table) const
                                               {table}});
         if (type.rows.size() != 1 || type.rows.first().first().toString() != QLatin1String("table"))
             return {};
-        const Rows columns = read(m_connection, {QStringLiteral("PRAGMA table_info(") +
-                                                     TableNames::quote(table) + QLatin1Char(')'),
-                                                 {}});
-        const qsizetype nameIndex = columns.fields.indexOf(QStringLiteral("name"));
         QStringList names;
-        for (const QVariantList &column : columns.rows)
-            names << column.at(nameIndex).toString().toLower();
-        if (!names.contains(nameField()))
+        bool storesNames = false;
+        for (const ColumnFact &column : ColumnFacts::read(m_connection, table)) {
+            names << column.name.toLower();
+            storesNames |= column.insertable() && names.last() == nameField();
+        }
+        if (!storesNames)
             return {};
         for (const QString &key :
              {QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")})
@@ -175,15 +173,8 @@ void BankListModel::postRow(int row)
         return;
     const QVariant name = m_rows.at(row).at(m_nameColumn);
     try {
-        QSqlQuery query(Connection::open(m_connection));
-        const SqlStatement update =
-            Statements::renameBank(m_table, m_rowKey, m_keys.at(row), name.toString());
-        if (!query.prepare(update.text))
-            throw AppError(query.lastError().text());
-        for (const QVariant &value : update.values)
-            query.addBindValue(value);
-        if (!query.exec())
-            throw AppError(query.lastError().text());
+        BoundQuery::run(m_connection,
+                        Statements::renameBank(m_table, m_rowKey, m_keys.at(row), name.toString()));
     } catch (const AppError &) {
         restoreName(row);
         throw;

@@ -1,6 +1,7 @@
 #include "store/blanktext.h"
 
 namespace {
+// QChar::isSpace() is exactly White_Space: the separator categories and U+0009-000D, U+0085.
 bool isTrimmable(QChar c)
 {
     return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;

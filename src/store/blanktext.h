@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Blank tests on bank names and codes: blanks and control characters at either end do not
-// count, as with the Windows Trim the stored data was written for.
+// The one rule for blanks at either end of a name, a code or a caption: a code point up to
+// U+0020, a Unicode White_Space character (U+00A0 and U+3000 among them) or a control
+// character. Every blank test and trim of the program's data goes through here.
 class BlankText
 {
 public:

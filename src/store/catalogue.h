@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // The bank catalogue of the main window: the T_Menu entries of one category.
 class Catalogue
@@ -17,4 +18,9 @@ public:
     // The entries of category 1 (private) or 2 (corporate) in the order the database returns
     // them. Throws AppError when the statement fails.
     static QList<Entry> entries(int category);
+
+    // The bank-list statement (F_BankSQL) of the entry shown with this caption; blanks at
+    // either end of the caption do not count. Nothing when no entry of the category has that
+    // name. Throws AppError when the lookup fails.
+    static std::optional<QString> bankListStatement(int category, const QString &caption);
 };

@@ -13,7 +13,4 @@ public:
     // Field names may carry stray blanks or control characters from the database; keys may
     // differ in letter case.
     static bool hides(const QStringList &keys, const QString &fieldName);
-
-private:
-    static QString trimmedName(const QString &fieldName);
 };

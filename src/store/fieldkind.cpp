@@ -1,11 +1,6 @@
 #include "store/fieldkind.h"
 
-#include "store/apperror.h"
-#include "store/tablenames.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 
 FieldKind FieldKinds::fromDeclaredType(const QString &declaredType)
 {
@@ -26,16 +21,4 @@ FieldKind FieldKinds::fromDeclaredType(const QString &declaredType)
         {QStringLiteral("BIT"), FieldKind::Boolean},
     };
     return kinds.value(base, FieldKind::Other);
-}
-
-QHash<QString, FieldKind> FieldKinds::forTable(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableNames::quote(table) +
-                    QLatin1Char(')')))
-        throw AppError(query.lastError().text());
-    QHash<QString, FieldKind> kinds;
-    while (query.next())
-        kinds.insert(query.value(1).toString(), fromDeclaredType(query.value(2).toString()));
-    return kinds;
 }

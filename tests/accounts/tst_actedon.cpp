@@ -14,6 +14,8 @@
 #include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
+#include "testdb.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -62,26 +63,19 @@ const char Accounts[] =
 
 const QColor Sky(166, 202, 240);
 
-QVariant stored(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0);
-}
-
 QVariant storedB01(const char *field, int number)
 {
-    return stored(QStringLiteral("SELECT \"%1\" FROM \"帐户_B01\" WHERE indexID=%2")
-                      .arg(QString::fromUtf8(field))
-                      .arg(number));
+    return TestDb::stored(QStringLiteral("SELECT \"%1\" FROM \"帐户_B01\" WHERE indexID=%2")
+                              .arg(QString::fromUtf8(field))
+                              .arg(number));
 }
 
 QString numbersLeft(const QString &bank = QStringLiteral("B01"))
 {
-    return stored(QStringLiteral("SELECT group_concat(indexID, ',') FROM (SELECT indexID FROM "
-                                 "\"帐户_%1\" ORDER BY indexID)")
-                      .arg(bank))
+    return TestDb::stored(
+               QStringLiteral("SELECT group_concat(indexID, ',') FROM (SELECT indexID FROM "
+                              "\"帐户_%1\" ORDER BY indexID)")
+                   .arg(bank))
         .toString();
 }
 
@@ -333,16 +327,17 @@ void ActedOnTest::delete_everySelectedRowInOneTransaction()
     QCOMPARE(numbersLeft(), left);
     QCOMPARE(form->accountModel()->recordCount(), left.isEmpty() ? 0 : left.count(',') + 1);
     // Nothing owned by an account that is gone stays behind; another bank's row stays.
-    QCOMPARE(stored("SELECT count(*) FROM \"帐户明细_B01\" WHERE indexID NOT IN "
-                    "(SELECT indexID FROM \"帐户_B01\")")
+    QCOMPARE(TestDb::stored("SELECT count(*) FROM \"帐户明细_B01\" WHERE indexID NOT IN "
+                            "(SELECT indexID FROM \"帐户_B01\")")
                  .toInt(),
              0);
-    QCOMPARE(stored("SELECT group_concat(F_BankCode || indexID, ',') FROM T_MoneyConfig WHERE "
-                    "F_BankCode <> 'B05'")
-                 .toString()
-                 .split(',')
-                 .size(),
-             (left.isEmpty() ? 0 : left.count(',') + 1) + 1);
+    QCOMPARE(
+        TestDb::stored("SELECT group_concat(F_BankCode || indexID, ',') FROM T_MoneyConfig WHERE "
+                       "F_BankCode <> 'B05'")
+            .toString()
+            .split(',')
+            .size(),
+        (left.isEmpty() ? 0 : left.count(',') + 1) + 1);
 }
 
 void ActedOnTest::delete_promptNamesWhatGoesAndEnterCancels()
@@ -403,8 +398,9 @@ void ActedOnTest::delete_manyRowsCountedWithProgress()
              QStringLiteral("将删除所选的 1,500 个用户，连同 500 条明细。"));
     QVERIFY(watch.shown > 0);
     QCOMPARE(numbersLeft("B05"), QString());
-    QCOMPARE(stored("SELECT count(*) FROM \"帐户明细_B05\"").toInt(), 0);
-    QCOMPARE(stored("SELECT count(*) FROM T_MoneyConfig WHERE F_BankCode='B05'").toInt(), 0);
+    QCOMPARE(TestDb::stored("SELECT count(*) FROM \"帐户明细_B05\"").toInt(), 0);
+    QCOMPARE(TestDb::stored("SELECT count(*) FROM T_MoneyConfig WHERE F_BankCode='B05'").toInt(),
+             0);
 }
 
 void ActedOnTest::delete_lastAccountLeavesThePanelBlank()
@@ -621,10 +617,5 @@ void ActedOnTest::find_postsThePendingRowFirst()
     QVERIFY(catcher.boxes().isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    ActedOnTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(ActedOnTest)
 #include "tst_actedon.moc"

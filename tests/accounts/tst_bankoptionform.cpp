@@ -11,6 +11,9 @@
 #include "store/connection.h"
 #include "store/inifile.h"
 #include "store/statements.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "testwidgets.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -21,7 +24,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -46,14 +48,6 @@ const char Accounts[] =
 
 const QStringList B01Shown{"户名", " id",  "ıd",       "Remark ", "余额",
                            "笔数", "利率", "开户日期", "已销户",  "备注"};
-
-QVariant stored(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0);
-}
 
 int columnOf(const AccountGrid *grid, const QString &field)
 {
@@ -90,10 +84,6 @@ bool hasRedText(const QImage &image, const QRect &rect)
     return false;
 }
 
-QToolButton *button(QWidget *form, const char *name)
-{
-    return form->findChild<QToolButton *>(QLatin1String(name));
-}
 } // namespace
 
 class BankOptionFormTest : public QObject
@@ -171,7 +161,7 @@ void BankOptionFormTest::window_partsAndGeometry()
     const QStringList captions{"新增", "修改", "复制", "保存", "删除",
                                "打印", "明细", "退出", "导出"};
     for (int i = 0; i < names.size(); ++i) {
-        QToolButton *b = button(form.get(), qPrintable(names.at(i)));
+        QToolButton *b = TestWidgets::button(form.get(), qPrintable(names.at(i)));
         QVERIFY2(b, qPrintable(names.at(i)));
         QCOMPARE(b->text(), captions.at(i));
         QCOMPARE(b->geometry(), QRect(55 * i, 0, 55, 55));
@@ -266,7 +256,7 @@ void BankOptionFormTest::layout_roundTripPerBank()
         QCOMPARE(AccountWindow::shownTitles(form->grid()).at(2), QStringLiteral("ıd"));
         header->moveSection(header->visualIndex(moved), 0);
         header->resizeSection(moved, 222);
-        button(form.get(), "ExitButton")->click();
+        TestWidgets::button(form.get(), "ExitButton")->click();
         QVERIFY(!form->isVisible());
     }
     const IniFile ini(layoutPath("B01"));
@@ -310,8 +300,7 @@ void BankOptionFormTest::reopen_keepsColumnsAndSkipsCellFile()
     grid->setCurrentRow(3);
 
     m_fixture->writeFile("Config/B01Cell.ini", "[用户单元格]\r\n户名=\r\n");
-    QSqlQuery(Connection::open(Connection::accountsName()))
-        .exec("INSERT INTO \"帐户_B01\" (INDEXID, 户名) VALUES (17, '新')");
+    TestDb::exec("INSERT INTO \"帐户_B01\" (INDEXID, 户名) VALUES (17, '新')");
     QVERIFY(form->openAccountQuery());
     QCOMPARE(AccountWindow::shownTitles(grid), before);
     QCOMPARE(header->sectionSize(money), 150);
@@ -339,7 +328,7 @@ void BankOptionFormTest::open_failureShowsWarningAndOneColumn()
     QCOMPARE(form->grid()->model()->headerData(0, Qt::Horizontal).toString(), QString());
     QCOMPARE(form->grid()->model()->rowCount(), 0);
 
-    button(form.get(), "DetailButton")->click(); // the toolbar still works
+    TestWidgets::button(form.get(), "DetailButton")->click(); // the toolbar still works
     QCOMPARE(catcher.texts().last(), QStringLiteral("请选择对象用户！"));
     form->close();
     QVERIFY(!form->isVisible());
@@ -406,7 +395,7 @@ void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
                        box.windowTitle();
         return QMessageBox::Ok;
     });
-    button(form.get(), "DetailButton")->click();
+    TestWidgets::button(form.get(), "DetailButton")->click();
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
@@ -535,12 +524,12 @@ void BankOptionFormTest::deleteKeys_askTheDeleteCommand()
     AccountGrid *grid = form->grid();
     grid->setCurrentRow(1);
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-    button(form.get(), "DeleteButton")->click();
+    TestWidgets::button(form.get(), "DeleteButton")->click();
     form->findChild<QAction *>("N3")->trigger();
     QCOMPARE(catcher.texts(), QStringList(3, QStringLiteral("是否删除所选用户，删除后不恢复！")));
     QCOMPARE(catcher.boxes().first().ownerName, QStringLiteral("BankOptionForm"));
     QCOMPARE(grid->model()->rowCount(), 6);
-    QCOMPARE(stored("SELECT COUNT(*) FROM \"帐户_B01\"").toInt(), 6);
+    QCOMPARE(TestDb::stored("SELECT COUNT(*) FROM \"帐户_B01\"").toInt(), 6);
 }
 
 void BankOptionFormTest::close_postsEditFromCellEditor()
@@ -554,12 +543,12 @@ void BankOptionFormTest::close_postsEditFromCellEditor()
     QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, "Zed");
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
              QStringLiteral("乙"));
 
-    button(form.get(), "ExitButton")->click();
+    TestWidgets::button(form.get(), "ExitButton")->click();
     QVERIFY(!form->isVisible());
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
              QStringLiteral("Zed"));
     QVERIFY(catcher.boxes().isEmpty());
 }
@@ -574,7 +563,7 @@ void BankOptionFormTest::rowMove_postsEditOrStaysWhenRefused()
     QVERIFY(model->setData(model->index(1, columnOf(grid, "备注")), "moved on"));
     grid->setCurrentRow(2);
     QVERIFY(!model->hasPending());
-    QCOMPARE(stored("SELECT 备注 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
+    QCOMPARE(TestDb::stored("SELECT 备注 FROM \"帐户_B01\" WHERE INDEXID=12").toString(),
              QStringLiteral("moved on"));
 
     QVERIFY(model->setData(model->index(2, columnOf(grid, "余额")), -1));
@@ -583,7 +572,7 @@ void BankOptionFormTest::rowMove_postsEditOrStaysWhenRefused()
     QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
     QTRY_COMPARE(grid->currentRow(), 2);
     QCOMPARE(model->pendingRow(), 2);
-    QCOMPARE(stored("SELECT 余额 FROM \"帐户_B01\" WHERE INDEXID=13").toDouble(), 3.0);
+    QCOMPARE(TestDb::stored("SELECT 余额 FROM \"帐户_B01\" WHERE INDEXID=13").toDouble(), 3.0);
 }
 
 void BankOptionFormTest::close_refusedPostOffersBackOrDiscard_data()
@@ -609,7 +598,8 @@ void BankOptionFormTest::close_refusedPostOffersBackOrDiscard()
     QCOMPARE(form->isVisible(), staysOpen);
     QCOMPARE(model->hasPending(), staysOpen);
     QCOMPARE(QFile::exists(layoutPath("B01")), !staysOpen);
-    QCOMPARE(stored("SELECT 余额 FROM \"帐户_B01\" WHERE INDEXID=11").toDouble(), 1234567.5);
+    QCOMPARE(TestDb::stored("SELECT 余额 FROM \"帐户_B01\" WHERE INDEXID=11").toDouble(),
+             1234567.5);
 }
 
 void BankOptionFormTest::close_unwritableLayoutReportedAndCloses()
@@ -624,10 +614,5 @@ void BankOptionFormTest::close_unwritableLayoutReportedAndCloses()
     QVERIFY(catcher.texts().first().startsWith(QStringLiteral("列布局未能保存")));
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    BankOptionFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(BankOptionFormTest)
 #include "tst_bankoptionform.moc"

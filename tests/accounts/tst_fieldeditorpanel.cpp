@@ -11,6 +11,9 @@
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "testwidgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,7 +24,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,17 +45,9 @@ const char Accounts[] =
     "(12, '乙', 0, NULL, 0, 'memo b'), (13, NULL, NULL, NULL, NULL, NULL), "
     "(14, '丁', 4, NULL, 0, NULL);\n";
 
-QVariant stored(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0);
-}
-
 QVariant storedP04(const QString &field, int indexId)
 {
-    return stored(
+    return TestDb::stored(
         QStringLiteral("SELECT \"%1\" FROM \"帐户_P04\" WHERE indexID=%2").arg(field).arg(indexId));
 }
 
@@ -99,11 +93,6 @@ QStringList rowsOf(const QGroupBox *panel)
                     .arg(label);
     }
     return rows;
-}
-
-QToolButton *button(QWidget *form, const char *name)
-{
-    return form->findChild<QToolButton *>(QLatin1String(name));
 }
 
 template <typename T> T *editor(const QWidget *form, int field)
@@ -261,7 +250,7 @@ void FieldEditorPanelTest::editMode_coloursEnabledAndFrame()
     };
     check(false);
 
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     check(true);
     QCOMPARE(frame->geometry(), QRect(2, 4, panel->width() - 4, panel->height() - 8));
     QCOMPARE(line->geometry(), QRect(6, 4, 60, 2));
@@ -281,9 +270,9 @@ void FieldEditorPanelTest::editMode_coloursEnabledAndFrame()
     check(true);
     QCOMPARE(frame->geometry(), before.adjusted(0, 0, 0, 40));
 
-    button(form.get(), "SaveButton")->click();
+    TestWidgets::button(form.get(), "SaveButton")->click();
     check(false);
-    button(form.get(), "SaveButton")->click();
+    TestWidgets::button(form.get(), "SaveButton")->click();
     check(false);
     QVERIFY(catcher.boxes().isEmpty());
 }
@@ -295,9 +284,9 @@ void FieldEditorPanelTest::editMode_withoutAccountsOnlyTheFrame()
     QCOMPARE(catcher.boxes().size(), 1);
     QGroupBox *panel = form->editorPanel();
     QVERIFY(editorsByTop(panel).isEmpty());
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     QVERIFY(panel->findChild<QWidget *>("Shape1")->isVisible());
-    button(form.get(), "SaveButton")->click();
+    TestWidgets::button(form.get(), "SaveButton")->click();
     QVERIFY(!panel->findChild<QWidget *>("Shape1")->isVisible());
     form->close();
     QVERIFY(!form->isVisible());
@@ -341,7 +330,7 @@ void FieldEditorPanelTest::saveInputData_onLeavingEditorFillsRowWithoutPosting()
     auto form = openWindow("P04");
     AccountTableModel *model = form->accountModel();
     form->setCurrentRow(1);
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
 
     auto *money = editor<QLineEdit>(form.get(), 3);
     typeInto(money, "12,5"); // the German decimal comma
@@ -375,12 +364,12 @@ void FieldEditorPanelTest::edit_savedThenRowMovedReachesTable()
     auto form = openWindow("P04");
     AccountTableModel *model = form->accountModel();
     form->setCurrentRow(0);
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     auto *name = editor<QLineEdit>(form.get(), 2);
     typeInto(name, "Zed");
     QVERIFY(name->hasFocus());
 
-    button(form.get(), "SaveButton")->click();
+    TestWidgets::button(form.get(), "SaveButton")->click();
     QVERIFY(!name->isEnabled());
     QVERIFY(!model->hasPending()); // 保存 stores at once
     QCOMPARE(storedP04("户名", 11).toString(), QStringLiteral("Zed"));
@@ -390,7 +379,7 @@ void FieldEditorPanelTest::edit_savedThenRowMovedReachesTable()
     QCOMPARE(name->text(), QStringLiteral("乙"));
 
     // Typed and not yet left: moving the grid still takes it along with the row being left.
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     typeInto(name, "Yan");
     form->setCurrentRow(2);
     QCOMPARE(storedP04("户名", 12).toString(), QStringLiteral("Yan"));
@@ -420,18 +409,18 @@ void FieldEditorPanelTest::nullValues_stayNullUnlessChanged()
     auto form = openWindow("P04");
     AccountTableModel *model = form->accountModel();
     form->setCurrentRow(2); // every field NULL
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     for (QWidget *editor : editorsByTop(form->editorPanel())) {
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());
     }
     form->grid()->setFocus();
     QTRY_VERIFY(form->grid()->hasFocus());
-    button(form.get(), "SaveButton")->click();
+    TestWidgets::button(form.get(), "SaveButton")->click();
     QVERIFY(!model->hasPending());
 
     // Stepping a blank date-time starts from today rather than from its far-off minimum.
-    button(form.get(), "ChangButton")->click();
+    TestWidgets::button(form.get(), "ChangButton")->click();
     auto *opened = editor<NullableDateTimeEdit>(form.get(), 4);
     opened->setFocus();
     QTest::keyClick(opened, Qt::Key_Up);
@@ -453,10 +442,5 @@ void FieldEditorPanelTest::nullValues_stayNullUnlessChanged()
     QVERIFY(catcher.boxes().isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    FieldEditorPanelTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(FieldEditorPanelTest)
 #include "tst_fieldeditorpanel.moc"

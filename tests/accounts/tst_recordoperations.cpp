@@ -10,10 +10,11 @@
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "testdb.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,16 +39,7 @@ const char Accounts[] =
 
 QString stored(const QString &sql)
 {
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0).toString();
-}
-
-void exec(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    QVERIFY2(query.exec(sql), qPrintable(sql));
+    return TestDb::stored(sql).toString();
 }
 
 QString counts()
@@ -193,7 +185,8 @@ void RecordOperationsTest::copy_carriesLinesAndMakesTheCopyCurrent()
 
 void RecordOperationsTest::copy_failureShownAndNothingChanged()
 {
-    exec("CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig BEGIN SELECT RAISE(ABORT, 'boom'); END");
+    TestDb::exec(
+        "CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig BEGIN SELECT RAISE(ABORT, 'boom'); END");
     MessageCatcher catcher;
     auto form = openWindow("B01");
     const QString before = counts();
@@ -260,10 +253,5 @@ void RecordOperationsTest::delete_emptyListDoesNothing()
     QCOMPARE(form->currentRow(), 0);
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    RecordOperationsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(RecordOperationsTest)
 #include "tst_recordoperations.moc"

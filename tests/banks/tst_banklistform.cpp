@@ -1,11 +1,15 @@
 #include "banks/banklistform.h"
 #include "fixture.h"
 #include "messagecatcher.h"
+#include "modalanswerer.h"
 #include "shell/appstate.h"
 #include "shell/velmoraapplication.h"
 #include "store/banklistmodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "testschema.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -15,12 +19,11 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
-const char Catalogue[] =
-    "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
+const QString Catalogue =
+    QString::fromUtf8(TestSchema::LastBank) +
     "CREATE TABLE T_BankList (所属 TEXT, 银行编码 TEXT, 银行名称 TEXT, 开户地区 TEXT);\n"
     "INSERT INTO T_BankList VALUES ('Z', 'B01', '青禾城东', '杭州');\n"
     "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾城东', '杭州');\n"
@@ -41,8 +44,7 @@ const QString DatabaseError = QStringLiteral("糟糕！数据库异常！请检�
 
 QString accountsSql()
 {
-    QString sql =
-        QStringLiteral("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
+    QString sql = QString::fromUtf8(TestSchema::MoneyConfig);
     for (int i = 1; i <= 5; ++i)
         sql += QStringLiteral("CREATE TABLE 帐户_B0%1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "indexID INTEGER, 备注 TEXT);\n"
@@ -51,28 +53,13 @@ QString accountsSql()
     return sql;
 }
 
-QStringList rows(const QString &statement)
-{
-    QSqlQuery query(Connection::open(Connection::catalogueName()));
-    if (!query.exec(statement))
-        qFatal("%s", qPrintable(statement));
-    QStringList result;
-    while (query.next()) {
-        QStringList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << query.value(i).toString();
-        result << row.join(QLatin1Char('|'));
-    }
-    return result;
-}
-
 QStringList lastBank()
 {
-    return rows(QStringLiteral("SELECT * FROM T_LastBank"));
+    return TestDb::rows(QStringLiteral("SELECT * FROM T_LastBank"), Connection::catalogueName());
 }
 
 // Closes every account list window as soon as it is shown, noting what the user saw then.
-class AccountListCloser : public QObject
+class AccountListCloser
 {
 public:
     struct Opened
@@ -84,25 +71,18 @@ public:
 
     AccountListCloser()
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start(10);
+        m_answerer.always("BankOptionForm", [this](QDialog *window) {
+            auto *grid = m_form ? m_form->findChild<QTableView *>("DBGridEh1") : nullptr;
+            opened.append({window->windowTitle(), m_form && m_form->isVisible(),
+                           grid ? grid->currentIndex().row() : -1});
+            window->close();
+        });
     }
     void watch(TBankListForm *form) { m_form = form; }
     QList<Opened> opened;
 
 private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != QLatin1String("BankOptionForm"))
-            return;
-        auto *grid = m_form ? m_form->findChild<QTableView *>("DBGridEh1") : nullptr;
-        opened.append({modal->windowTitle(), m_form && m_form->isVisible(),
-                       grid ? grid->currentIndex().row() : -1});
-        modal->close();
-    }
-
-    QTimer m_timer;
+    ModalAnswerer m_answerer;
     TBankListForm *m_form = nullptr;
 };
 } // namespace
@@ -214,7 +194,8 @@ void BankListFormTest::activate()
 
 void BankListFormTest::show_loadsLastBankAndList()
 {
-    rows("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')");
+    TestDb::exec("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')",
+                 Connection::catalogueName());
     open(BankList);
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
     QCOMPARE(m_form->size(), QSize(375, 447));
@@ -309,9 +290,10 @@ void BankListFormTest::show_failureIsToldAndOkNamesTheMissingColumn()
     QFETCH(QString, lastBankShown);
     QFETCH(QString, okError);
     if (!change.isEmpty())
-        rows(change);
+        TestDb::exec(change, Connection::catalogueName());
     else
-        rows("INSERT INTO T_LastBank VALUES ('青禾城东', 'B01')");
+        TestDb::exec("INSERT INTO T_LastBank VALUES ('青禾城东', 'B01')",
+                     Connection::catalogueName());
     AppState::CurrentBankName = "之前";
     open(statement);
     QCOMPARE(m_catcher->texts(), QStringList{told});
@@ -524,7 +506,7 @@ void BankListFormTest::lastBankButton_opensLastBankWithoutWriting()
     QFETCH(QString, opened);
     QFETCH(QString, code);
     if (!stored.isEmpty())
-        rows(stored);
+        TestDb::exec(stored, Connection::catalogueName());
     const QStringList before = lastBank();
     open(BankList);
     const QString shownBefore = edit("LaskBankEdit")->text();
@@ -563,8 +545,8 @@ void BankListFormTest::rename_handedToRowAndStoredWhenRowMoves()
 
     grid()->setFocus(); // the editor hands its text to the row
     QCOMPARE(grid()->model()->index(0, 1).data().toString(), QStringLiteral("青禾新城"));
-    QVERIFY(rows("SELECT 银行名称 FROM T_BankList WHERE 所属='A' AND 银行编码='B01'") ==
-            QStringList{"青禾城东"});
+    QVERIFY(TestDb::rows("SELECT 银行名称 FROM T_BankList WHERE 所属='A' AND 银行编码='B01'",
+                         Connection::catalogueName()) == QStringList{"青禾城东"});
 
     click("OKButton"); // takes the name as the row holds it, stored or not
     QCOMPARE(AppState::CurrentBankName, QStringLiteral("青禾新城"));
@@ -572,7 +554,8 @@ void BankListFormTest::rename_handedToRowAndStoredWhenRowMoves()
     QCOMPARE(m_closer->opened.last().title, QStringLiteral("青禾新城----用户列表"));
 
     selectRow(2);
-    QCOMPARE(rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'"),
+    QCOMPARE(TestDb::rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'",
+                          Connection::catalogueName()),
              (QStringList{"Z|青禾城东", "A|青禾新城"}));
     QCOMPARE(name->text(), QStringLiteral("O'Brien 支行"));
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
@@ -645,7 +628,8 @@ void BankListFormTest::rename_droppedWhenDialogCloses()
     QCOMPARE(m_form->result(), int(QDialog::Rejected));
     QCOMPARE(grid()->model()->index(0, 1).data().toString(), QStringLiteral("青禾城东"));
     m_form.reset();
-    QCOMPARE(rows("SELECT 银行名称 FROM T_BankList WHERE 银行编码='B01'"),
+    QCOMPARE(TestDb::rows("SELECT 银行名称 FROM T_BankList WHERE 银行编码='B01'",
+                          Connection::catalogueName()),
              (QStringList{"青禾城东", "青禾城东"}));
 }
 
@@ -667,10 +651,5 @@ void BankListFormTest::nameEditor_readOnlyWhereNamesCannotBeStored()
     QCOMPARE(edit("DBEditEh1")->isReadOnly(), readOnly);
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    BankListFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(BankListFormTest)
 #include "tst_banklistform.moc"

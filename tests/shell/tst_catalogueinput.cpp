@@ -1,7 +1,6 @@
 // The catalogue under real input: a virtual X server with a window manager, mouse and keys sent
 // through the X test extension. Synthetic offscreen clicks skip the window system's own ordering
 // of presses, releases and double clicks, which is where opening an entry went wrong.
-#include "bmpbytes.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -9,6 +8,8 @@
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "store/connectionstring.h"
+#include "testpicture.h"
+#include "testschema.h"
 #include "xsession.h"
 
 #include <QDialog>
@@ -17,17 +18,15 @@
 #include <QTimer>
 
 namespace {
-const char Schema[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
-                      "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
-                      "F_Image BLOB);\n"
+const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
                       "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
                       "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n";
 
 QString menuRow(const QString &name)
 {
     return QStringLiteral("INSERT INTO T_Menu VALUES (1, '%1', "
-                          "'SELECT 银行编码,银行名称 FROM T_BankList', X'%2');\n")
-        .arg(name, QString::fromLatin1(bmpBytes(Qt::darkCyan).toHex()));
+                          "'SELECT 银行编码,银行名称 FROM T_BankList', %2);\n")
+        .arg(name, TestPicture::blob(TestPicture::bmp(Qt::darkCyan)));
 }
 
 // The X session the test runs under, started before the application object; why it did not
@@ -97,7 +96,7 @@ void CatalogueInputTest::clickEntry(QListWidget *view, int row, int clicks)
 void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
 {
     Fixture fixture;
-    fixture.writeCatalogue(QString::fromUtf8(Schema) + menuRow("甲") + menuRow("乙"));
+    fixture.writeCatalogue(Schema + menuRow("甲") + menuRow("乙"));
     fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
     MessageCatcher catcher;
     TMainForm form;

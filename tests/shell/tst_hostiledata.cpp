@@ -8,6 +8,7 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
+#include "modalanswerer.h"
 #include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -15,36 +16,30 @@
 #include "store/accounttablemodel.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
+#include "testdb.h"
+#include "testmain.h"
+#include "testpicture.h"
+#include "testschema.h"
+#include "testwidgets.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <QUuid>
 #include <functional>
 
 namespace {
-const char Catalogue[] =
-    "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
-    "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, F_Image BLOB);\n"
-    "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
-    "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行');\n";
+const QString Catalogue = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
+                          "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
+                          "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行');\n";
 const char LastBankB01[] = "INSERT INTO T_LastBank VALUES ('青禾银行', 'B01');\n";
-const char MoneyConfig[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n";
 const char PlainB01[] =
     "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
     "户名 TEXT, 备注 TEXT);\n"
@@ -54,22 +49,6 @@ const char PlainB01[] =
 
 const QString DatabaseError = QStringLiteral("糟糕！数据库异常！请检查数据完整！");
 const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
-
-QByteArray bmp(const QColor &colour)
-{
-    QImage image(126, 36, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
-QString blob(const QByteArray &bytes)
-{
-    return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
-}
 
 // A T_Menu row of category 1 whose bank list is the T_BankList rows of one group; name and
 // picture are SQL expressions, so that either can be NULL.
@@ -82,31 +61,7 @@ QString menuRow(const QString &nameSql, const QString &pictureSql, const QString
 
 QString menuRow(const QString &name)
 {
-    return menuRow("'" + name + "'", blob(bmp(Qt::darkCyan)));
-}
-
-// Every row of a statement as "a|b|c", read on a connection of its own, read-only.
-QStringList dump(const QString &databasePath, const QString &statement)
-{
-    const QString name = QUuid::createUuid().toString();
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        const bool open = db.open();
-        QSqlQuery query(db);
-        if (!open || !query.exec(statement))
-            rows << QStringLiteral("<cannot read>");
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < query.record().count(); ++i)
-                row << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return menuRow("'" + name + "'", TestPicture::blob(TestPicture::bmp(Qt::darkCyan)));
 }
 
 QByteArray readFile(const QString &path)
@@ -115,71 +70,15 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QToolButton *button(QWidget *window, const char *name)
-{
-    return window->findChild<QToolButton *>(QLatin1String(name));
-}
-
-// Answers the modal windows in the order a case expects them. An action runs from the event
-// loop rather than from the poll, so it may itself open the next modal window; a window nobody
-// expected is closed at once and noted.
-class ModalScript : public QObject
-{
-public:
-    using Action = std::function<void(QDialog *)>;
-
-    ModalScript()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start(5);
-    }
-
-    void then(const QString &window, Action action) { m_steps.append({window, std::move(action)}); }
-    bool finished() const { return m_steps.isEmpty() && !m_busy; }
-
-    QStringList seen;       // objectName|title of each window a step acted on
-    QStringList unexpected; // the same for windows closed unasked
-
-private:
-    struct Step
-    {
-        QString window;
-        Action action;
-    };
-
-    void poll()
-    {
-        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (m_busy || !modal || !modal->isVisible())
-            return;
-        const QString name = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
-        if (m_steps.isEmpty() || m_steps.first().window != modal->objectName()) {
-            unexpected << name;
-            modal->reject();
-            return;
-        }
-        seen << name;
-        m_busy = true;
-        QTimer::singleShot(0, this, [this, step = m_steps.takeFirst(), target = QPointer(modal)] {
-            m_busy = false;
-            if (target)
-                step.action(target);
-        });
-    }
-
-    QTimer m_timer;
-    QList<Step> m_steps;
-    bool m_busy = false;
-};
-
 // A program folder with the main window running on it.
 struct Program
 {
     Program(const QString &catalogue, const QString &accounts)
     {
         // One transaction each: a commit per statement would wait on the disk every time.
-        fixture.writeCatalogue("BEGIN;\n" + QString::fromUtf8(Catalogue) + catalogue + "COMMIT;\n");
-        fixture.writeAccounts("BEGIN;\n" + QString::fromUtf8(MoneyConfig) + accounts + "COMMIT;\n");
+        fixture.writeCatalogue("BEGIN;\n" + Catalogue + catalogue + "COMMIT;\n");
+        fixture.writeAccounts("BEGIN;\n" + QString::fromUtf8(TestSchema::MoneyConfig) + accounts +
+                              "COMMIT;\n");
     }
 
     void start()
@@ -206,7 +105,7 @@ struct Program
 
     Fixture fixture;
     MessageCatcher catcher;
-    ModalScript script;
+    ModalAnswerer script;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -281,17 +180,18 @@ void HostileDataTest::catalogue_damagedMenuRows_data()
     QTest::addColumn<QStringList>("chosenBoxes");
     QTest::addColumn<bool>("opens");
 
-    const QString good = blob(bmp(Qt::darkCyan));
-    const QByteArray picture = bmp(Qt::red);
+    const QString good = TestPicture::blob(TestPicture::bmp(Qt::darkCyan));
+    const QByteArray picture = TestPicture::bmp(Qt::red);
     const QStringList invalid{"Bitmap image is not valid."};
     QTest::newRow("null picture") << menuRow("甲") + menuRow("'乙'", "NULL") + menuRow("丙")
                                   << QStringList{"甲"} << invalid << 0 << QStringList() << true;
     QTest::newRow("picture cut in its header")
-        << menuRow("甲") + menuRow("'乙'", blob(picture.left(30))) + menuRow("丙")
+        << menuRow("甲") + menuRow("'乙'", TestPicture::blob(picture.left(30))) + menuRow("丙")
         << QStringList{"甲"} << invalid << 0 << QStringList() << true;
     // The rows that are there still make a picture.
     QTest::newRow("picture cut in its pixels")
-        << menuRow("甲") + menuRow("'乙'", blob(picture.left(picture.size() / 2))) + menuRow("丙")
+        << menuRow("甲") + menuRow("'乙'", TestPicture::blob(picture.left(picture.size() / 2))) +
+               menuRow("丙")
         << QStringList{"甲", "乙", "丙"} << QStringList() << 1 << QStringList() << true;
     QTest::newRow("null name") << menuRow("甲") + menuRow("NULL", good) + menuRow("丙")
                                << QStringList{"甲", "", "丙"} << QStringList() << 1
@@ -308,7 +208,7 @@ void HostileDataTest::catalogue_damagedMenuRows()
     QFETCH(bool, opens);
     Program program(rows, PlainB01);
     const QString menu = QStringLiteral("SELECT F_TYPE, F_BankName, hex(F_Image) FROM T_Menu");
-    const QStringList before = dump(program.catalogue(), menu);
+    const QStringList before = TestDb::dump(program.catalogue(), menu);
     program.start();
     QTest::qWait(150); // the resizes of showing end in one more load
 
@@ -327,10 +227,10 @@ void HostileDataTest::catalogue_damagedMenuRows()
         program.script.then("BankListForm", [](QDialog *dialog) { dialog->reject(); });
     program.entries()->setCurrentRow(chosen);
     QCOMPARE(program.catcher.texts(), chosenBoxes);
-    QCOMPARE(program.script.seen.size(), opens ? 1 : 0);
+    QCOMPARE(program.script.acted.size(), opens ? 1 : 0);
     QVERIFY(program.script.finished());
     QVERIFY(program.script.unexpected.isEmpty());
-    QCOMPARE(dump(program.catalogue(), menu), before);
+    QCOMPARE(TestDb::dump(program.catalogue(), menu), before);
 }
 
 void HostileDataTest::bankList_unsafeCodeRefusedOnOk_data()
@@ -352,7 +252,7 @@ void HostileDataTest::bankList_unsafeCodeRefusedOnOk()
     QString quoted = code;
     quoted.replace("'", "''");
     Program program(
-        menuRow("'坏编码'", blob(bmp(Qt::red)), "X") +
+        menuRow("'坏编码'", TestPicture::blob(TestPicture::bmp(Qt::red)), "X") +
             QStringLiteral("INSERT INTO T_BankList VALUES ('X', '%1', '坏银行');\n").arg(quoted),
         PlainB01);
     program.start();
@@ -361,7 +261,7 @@ void HostileDataTest::bankList_unsafeCodeRefusedOnOk()
     program.script.then("BankListForm", [&](QDialog *dialog) {
         auto *grid = dialog->findChild<QTableView *>("DBGridEh1");
         grid->setCurrentIndex(grid->model()->index(0, 1));
-        QTest::mouseClick(button(dialog, "OKButton"), Qt::LeftButton);
+        QTest::mouseClick(TestWidgets::button(dialog, "OKButton"), Qt::LeftButton);
         refused = program.catcher.texts();
         dialog->reject();
     });
@@ -370,9 +270,9 @@ void HostileDataTest::bankList_unsafeCodeRefusedOnOk()
     QCOMPARE(refused, QStringList{message});
     QCOMPARE(program.catcher.boxes().first().icon, QMessageBox::Warning);
     QCOMPARE(program.catcher.boxes().first().ownerName, QStringLiteral("BankListForm"));
-    QCOMPARE(program.script.seen.size(), 1); // no account list
+    QCOMPARE(program.script.acted.size(), 1); // no account list
     QVERIFY(program.script.unexpected.isEmpty());
-    QCOMPARE(dump(program.catalogue(), "SELECT * FROM T_LastBank"), QStringList());
+    QCOMPARE(TestDb::dump(program.catalogue(), "SELECT * FROM T_LastBank"), QStringList());
     QCOMPARE(program.form->lastUseButton()->text(), QStringLiteral("最近使用"));
     QVERIFY(QDir(program.fixture.path("Config")).isEmpty());
     const QStringList folder =
@@ -397,39 +297,39 @@ void HostileDataTest::lastBank_unsafeCodeRefused()
             QStringLiteral("INSERT INTO T_LastBank VALUES ('坏银行', '%1');\n").arg(quoted),
         PlainB01);
     const QString lastBank = QStringLiteral("SELECT * FROM T_LastBank");
-    const QStringList before = dump(program.catalogue(), lastBank);
+    const QStringList before = TestDb::dump(program.catalogue(), lastBank);
     program.start();
     QCOMPARE(program.form->lastUseButton()->text(), QStringLiteral("坏银行"));
 
     program.form->lastUseButton()->click();
     QCOMPARE(program.catcher.texts(), QStringList{message + "."});
     QCOMPARE(program.catcher.boxes().first().icon, QMessageBox::Critical);
-    QVERIFY(program.script.seen.isEmpty());
+    QVERIFY(program.script.acted.isEmpty());
 
     program.catcher.clear();
     QStringList afterHere;
     QStringList lastBankAfterHere;
     program.script.then("BankListForm", [&](QDialog *dialog) {
         QApplication::setActiveWindow(dialog);
-        QTest::mouseClick(button(dialog, "LastBankButton"), Qt::LeftButton);
-        QTest::mouseClick(button(dialog, "LastBankButton"), Qt::LeftButton);
+        QTest::mouseClick(TestWidgets::button(dialog, "LastBankButton"), Qt::LeftButton);
+        QTest::mouseClick(TestWidgets::button(dialog, "LastBankButton"), Qt::LeftButton);
         afterHere = program.catcher.texts();
-        lastBankAfterHere = dump(program.catalogue(), lastBank);
-        QTest::mouseClick(button(dialog, "OKButton"), Qt::LeftButton); // B01 is fine
+        lastBankAfterHere = TestDb::dump(program.catalogue(), lastBank);
+        QTest::mouseClick(TestWidgets::button(dialog, "OKButton"), Qt::LeftButton); // B01 is fine
     });
     program.script.then("BankOptionForm", [](QDialog *window) { window->close(); });
     program.script.then("BankListForm", [](QDialog *dialog) {
-        QTest::mouseClick(button(dialog, "CancelButton"), Qt::LeftButton);
+        QTest::mouseClick(TestWidgets::button(dialog, "CancelButton"), Qt::LeftButton);
     });
     program.entries()->setCurrentRow(0);
 
     QCOMPARE(afterHere, QStringList(2, message + "."));
     QCOMPARE(lastBankAfterHere, before);
-    QCOMPARE(program.script.seen,
+    QCOMPARE(program.script.acted,
              QStringList({"BankListForm|青禾----列表", "BankOptionForm|青禾银行----用户列表",
                           "BankListForm|青禾----列表"}));
     QVERIFY(program.script.unexpected.isEmpty());
-    QCOMPARE(dump(program.catalogue(), lastBank), QStringList{"青禾银行|B01"});
+    QCOMPARE(TestDb::dump(program.catalogue(), lastBank), QStringList{"青禾银行|B01"});
     QCOMPARE(program.form->lastUseButton()->text(), QStringLiteral("青禾银行"));
     QCOMPARE(program.catcher.texts(), afterHere);
 }
@@ -448,15 +348,15 @@ void HostileDataTest::accounts_copyKeepsOldIndexIdColumn()
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
         titles = AccountWindow::shownTitles(window->grid());
         select(window, 1);
-        button(window, "CopyButton")->click();
+        TestWidgets::button(window, "CopyButton")->click();
         window->close();
     }));
     QCOMPARE(titles, QStringList({"OLDINDEXID", "户名", "备注"}));
     QVERIFY2(program.catcher.boxes().isEmpty(), qPrintable(program.catcher.texts().join('|')));
-    QCOMPARE(
-        dump(program.accounts(), "SELECT indexID, OLDINDEXID, 户名 FROM \"帐户_B01\" ORDER BY ID"),
-        QStringList({"1|901|甲", "2|902|乙", "3|902|乙"}));
-    QCOMPARE(dump(program.accounts(), "SELECT * FROM \"帐户明细_B01\" ORDER BY rowid"),
+    QCOMPARE(TestDb::dump(program.accounts(),
+                          "SELECT indexID, OLDINDEXID, 户名 FROM \"帐户_B01\" ORDER BY ID"),
+             QStringList({"1|901|甲", "2|902|乙", "3|902|乙"}));
+    QCOMPARE(TestDb::dump(program.accounts(), "SELECT * FROM \"帐户明细_B01\" ORDER BY rowid"),
              QStringList({"2|77", "3|77"}));
 }
 
@@ -475,13 +375,13 @@ void HostileDataTest::accounts_columnNamesWithQuotesAndBlanks()
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
         titles = AccountWindow::shownTitles(window->grid());
         select(window, 0);
-        button(window, "ChangButton")->click();
+        TestWidgets::button(window, "ChangButton")->click();
         for (const QString &field : odd) {
             if (QLineEdit *editor = lineEditor(window, field))
                 editor->setText(field + "=值");
         }
-        button(window, "SaveButton")->click();
-        button(window, "CopyButton")->click(); // posts the edit first
+        TestWidgets::button(window, "SaveButton")->click();
+        TestWidgets::button(window, "CopyButton")->click(); // posts the edit first
         window->close();
     }));
     QCOMPARE(titles, QStringList({"户 名", "O'Neil", "say \"hi\"", "a=b", "备注"}));
@@ -490,11 +390,11 @@ void HostileDataTest::accounts_columnNamesWithQuotesAndBlanks()
         QStringLiteral("SELECT indexID, \"户 名\", \"O'Neil\", \"say \"\"hi\"\"\", "
                        "\" 两头空 \", \"a=b\" FROM \"帐户_B01\" ORDER BY ID");
     const QString edited = "户 名=值|O'Neil=值|say \"hi\"=值|NULL|a=b=值";
-    QCOMPARE(dump(program.accounts(), values), QStringList({"1|" + edited, "2|" + edited}));
+    QCOMPARE(TestDb::dump(program.accounts(), values), QStringList({"1|" + edited, "2|" + edited}));
 
     const QStringList keys =
         IniFile(program.fixture.path("Config/B01BasicInfo.ini")).keys("TDBGridEh");
-    for (const QString &key :
+    for (const QString key :
          {"DBGridEh1.户 名", "DBGridEh1.O'Neil", "DBGridEh1.say \"hi\"", "DBGridEh1. 两头空"})
         QVERIFY2(keys.contains(key), qPrintable(key + " missing from " + keys.join(',')));
 }
@@ -583,12 +483,12 @@ void HostileDataTest::accounts_megabyteText()
         grid->commitOpenEditor();
 
         // Edits in the panel, one of them a key pressed in the big field's editor.
-        button(window, "ChangButton")->click();
+        TestWidgets::button(window, "ChangButton")->click();
         lineEditor(window, "户名")->setText("甲改");
         bigEditor->setFocus();
         bigEditor->home(false);
         QTest::keyClick(bigEditor, Qt::Key_Delete);
-        button(window, "SaveButton")->click();
+        TestWidgets::button(window, "SaveButton")->click();
         clock.restart();
         select(window, 1); // posts the row
         paints << clock.elapsed();
@@ -601,7 +501,7 @@ void HostileDataTest::accounts_megabyteText()
     QCOMPARE(shown, QStringLiteral("A长长"));
     QVERIFY(shownReadOnly); // longer than a line editor holds: shown, never cut short
     QCOMPARE(memoLength, 1048577);
-    QCOMPARE(dump(program.accounts(), stored),
+    QCOMPARE(TestDb::dump(program.accounts(), stored),
              QStringList({"1|甲改|1048577|A长长|1048577", "2|乙|1|x|1"}));
 }
 
@@ -664,14 +564,15 @@ void HostileDataTest::accounts_nonNumericNumbers()
     program.start();
     QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
         select(window, rowOf(window, "户名", selected));
-        button(window, command.toLatin1())->click();
+        TestWidgets::button(window, command.toLatin1())->click();
         window->close();
     }));
     QCOMPARE(program.catcher.texts(), boxes);
-    QCOMPARE(dump(program.accounts(), "SELECT indexID, 户名 FROM \"帐户_B01\" ORDER BY ID"),
+    QCOMPARE(TestDb::dump(program.accounts(), "SELECT indexID, 户名 FROM \"帐户_B01\" ORDER BY ID"),
              accounts);
-    QCOMPARE(dump(program.accounts(), "SELECT * FROM \"帐户明细_B01\" ORDER BY rowid"), lines);
-    QCOMPARE(dump(program.accounts(), "SELECT * FROM T_MoneyConfig ORDER BY rowid"), money);
+    QCOMPARE(TestDb::dump(program.accounts(), "SELECT * FROM \"帐户明细_B01\" ORDER BY rowid"),
+             lines);
+    QCOMPARE(TestDb::dump(program.accounts(), "SELECT * FROM T_MoneyConfig ORDER BY rowid"), money);
 }
 
 void HostileDataTest::databaseFile_notSqlite_data()
@@ -725,7 +626,7 @@ void HostileDataTest::databaseFile_notSqlite()
         program.form->findChild<QToolButton *>("PublicButton")->click();
         QCOMPARE(program.catcher.boxes().size(), 2);
         QVERIFY(namesFileAndFormat(program.catcher.boxes().last()));
-        QVERIFY(program.script.seen.isEmpty());
+        QVERIFY(program.script.acted.isEmpty());
     } else {
         // Start-up only looks at the file; the account list opens it.
         QCOMPARE(program.catcher.boxes().size(), byItsHead ? 1 : 0);
@@ -737,7 +638,7 @@ void HostileDataTest::databaseFile_notSqlite()
         }
         program.catcher.clear();
         QVERIFY(program.openLastBank([](TBankOptionForm *window) {
-            button(window, "NewButton")->click(); // the toolbar still answers
+            TestWidgets::button(window, "NewButton")->click(); // the toolbar still answers
             window->close();
         }));
         QVERIFY(!program.catcher.boxes().isEmpty());
@@ -770,9 +671,9 @@ void HostileDataTest::config_layoutCannotBeWritten()
 
     QVERIFY(program.openLastBank([](TBankOptionForm *window) {
         select(window, 1);
-        button(window, "ChangButton")->click();
+        TestWidgets::button(window, "ChangButton")->click();
         lineEditor(window, "户名")->setText("乙改");
-        button(window, "SaveButton")->click();
+        TestWidgets::button(window, "SaveButton")->click();
         window->close();
     }));
     QCOMPARE(program.catcher.boxes().size(), 1);
@@ -782,7 +683,7 @@ void HostileDataTest::config_layoutCannotBeWritten()
     QVERIFY2(box.text.startsWith(QStringLiteral("列布局未能保存")) &&
                  box.text.contains(program.fixture.path("Config/B01BasicInfo.ini")),
              qPrintable(box.text));
-    QCOMPARE(dump(program.accounts(), "SELECT 户名 FROM \"帐户_B01\" ORDER BY ID"),
+    QCOMPARE(TestDb::dump(program.accounts(), "SELECT 户名 FROM \"帐户_B01\" ORDER BY ID"),
              QStringList({"甲", "乙改"}));
     QCOMPARE(QFileInfo(program.fixture.path(blocker)).isDir(), isFolder);
     if (!isFolder)
@@ -841,9 +742,6 @@ int main(int argc, char *argv[])
     // A case that hangs fails on its own instead of running into the suite's time limit.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "30000");
-    VelmoraApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    HostileDataTest test;
-    return QTest::qExec(&test, argc, argv);
+    return TestMain::runWindows<HostileDataTest>(argc, argv);
 }
 #include "tst_hostiledata.moc"

@@ -1,6 +1,6 @@
-#include "bmpbytes.h"
 #include "fixture.h"
 #include "messagecatcher.h"
+#include "modalanswerer.h"
 #include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -8,12 +8,14 @@
 #include "shell/velmoraapplication.h"
 #include "store/connectionstring.h"
 #include "store/statements.h"
+#include "testmain.h"
+#include "testpicture.h"
+#include "testschema.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -21,29 +23,22 @@
 #include <QToolButton>
 
 namespace {
-const char Schema[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
-                      "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
-                      "F_Image BLOB);\n"
-                      "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
-                      "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
-const char Accounts[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n"
-                        "CREATE TABLE 帐户_B01 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                        "indexID INTEGER, 备注 TEXT);\n"
-                        "CREATE TABLE 帐户明细_B01 (indexID INTEGER);\n"
-                        "CREATE TABLE 帐户_B02 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                        "indexID INTEGER, 备注 TEXT);\n"
-                        "CREATE TABLE 帐户明细_B02 (indexID INTEGER);\n";
+const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
+                       "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
+                       "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
+const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) +
+                         "CREATE TABLE 帐户_B01 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "indexID INTEGER, 备注 TEXT);\n"
+                         "CREATE TABLE 帐户明细_B01 (indexID INTEGER);\n"
+                         "CREATE TABLE 帐户_B02 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "indexID INTEGER, 备注 TEXT);\n"
+                         "CREATE TABLE 帐户明细_B02 (indexID INTEGER);\n";
 
 const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
 const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
 const QString MissingParameterBox =
     QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！.");
 const QString NoRecord = QStringLiteral("您还没有使用过栏目的记录!");
-
-QByteArray bmp(const QColor &colour, QSize size = {126, 36})
-{
-    return bmpBytes(colour, size);
-}
 
 QString quoted(QString text)
 {
@@ -53,7 +48,7 @@ QString quoted(QString text)
 
 // One T_Menu row; the bank list it names is a statement that runs.
 QString menuRow(int type, const QString &name, const QString &group = QStringLiteral("A"),
-                const QByteArray &image = bmp(Qt::darkCyan))
+                const QByteArray &image = TestPicture::bmp(Qt::darkCyan))
 {
     const QString bankSql =
         QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList WHERE 组='%1'").arg(group);
@@ -75,47 +70,14 @@ QStringList names(const QListWidget *view)
     return result;
 }
 
-// Answers every modal dialog the window opens, remembering what it was.
-class DialogAnswerer : public QObject
+// Answers every modal dialog the window opens, noting the bank list it found.
+class DialogAnswerer : public ModalAnswerer
 {
 public:
-    struct Seen
-    {
-        QString className;
-        QString objectName;
-        QString title;
-        bool hasParent;
-        QString bankListSql; // as the dialog found it
-        QPointer<QDialog> dialog;
-    };
-
     DialogAnswerer()
     {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_seen.append({QString::fromLatin1(dialog->metaObject()->className()),
-                           dialog->objectName(), dialog->windowTitle(), dialog->parent() != nullptr,
-                           AppState::BankListSql, dialog});
-            dialog->reject();
-        });
-        m_timer.start();
+        noteWith([] { return AppState::BankListSql; });
     }
-
-    const QList<Seen> &seen() const { return m_seen; }
-    QStringList titles() const
-    {
-        QStringList result;
-        for (const Seen &s : m_seen)
-            result << s.title;
-        return result;
-    }
-
-private:
-    QTimer m_timer;
-    QList<Seen> m_seen;
 };
 } // namespace
 
@@ -148,8 +110,8 @@ private:
     {
         explicit Setup(const QString &menuRows)
         {
-            fixture.writeCatalogue(QString::fromUtf8(Schema) + menuRows);
-            fixture.writeAccounts(QString::fromUtf8(Accounts));
+            fixture.writeCatalogue(Schema + menuRows);
+            fixture.writeAccounts(Accounts);
             form = std::make_unique<TMainForm>();
             view = form->findChild<QListWidget *>(QStringLiteral("ListView1"));
             form->show();
@@ -268,7 +230,8 @@ void MainFormTest::load_itemShowsItsOwnPicture()
     const QList<QSize> sizes = {{126, 36}, {252, 72}, {126, 36}, {63, 18}, {126, 36}};
     QString rows;
     for (int i = 0; i < colours.size(); ++i)
-        rows += menuRow(1, QStringLiteral("行%1").arg(i), "A", bmp(colours[i], sizes[i]));
+        rows +=
+            menuRow(1, QStringLiteral("行%1").arg(i), "A", TestPicture::bmp(colours[i], sizes[i]));
     Setup s(rows);
     QCOMPARE(s.view->count(), colours.size());
     QCOMPARE(s.view->iconSize(), QSize(126, 36));
@@ -282,7 +245,7 @@ void MainFormTest::load_itemShowsItsOwnPicture()
 void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
 {
     Fixture fixture;
-    fixture.writeCatalogue("CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n");
+    fixture.writeCatalogue(TestSchema::LastBank);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
     TMainForm form;
@@ -300,7 +263,7 @@ void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
 {
     QTest::addColumn<QByteArray>("picture");
     QTest::newRow("not a picture") << QByteArray("no bitmap here");
-    QTest::newRow("cut short") << bmp(Qt::red).left(40);
+    QTest::newRow("cut short") << TestPicture::bmp(Qt::red).left(40);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -342,7 +305,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
     QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
     QVERIFY(s.view->selectedItems().isEmpty());
-    QCOMPARE(answerer.seen().size(), 1); // reloading opens nothing
+    QCOMPARE(answerer.windows().size(), 1); // reloading opens nothing
 }
 
 void MainFormTest::selection_opensDialogOncePerSelection()
@@ -352,17 +315,17 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     DialogAnswerer answerer;
 
     s.click(0);
-    QCOMPARE(answerer.seen().size(), 1);
-    const DialogAnswerer::Seen first = answerer.seen().first();
+    QCOMPARE(answerer.windows().size(), 1);
+    const ModalAnswerer::Seen first = answerer.windows().first();
     QCOMPARE(first.className, QStringLiteral("TBankListForm"));
     QCOMPARE(first.objectName, QStringLiteral("BankListForm"));
     QCOMPARE(first.title, QStringLiteral("甲----列表"));
     QVERIFY(!first.hasParent);
-    QCOMPARE(first.bankListSql, bankSqlOf("A"));
+    QCOMPARE(first.note, bankSqlOf("A"));
     QVERIFY(first.dialog.isNull()); // freed once closed
 
     s.click(0); // already selected: opens again
-    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.windows().size(), 2);
 
     s.view->setFocus();
     QTest::keyClick(s.view, Qt::Key_Right);
@@ -371,7 +334,7 @@ void MainFormTest::selection_opensDialogOncePerSelection()
              QStringList({"甲----列表", "甲----列表", "乙----列表", "丙----列表"}));
     QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
     QTest::keyClick(s.view, Qt::Key_Return); // the selected entry again
-    QCOMPARE(answerer.seen().size(), 5);
+    QCOMPARE(answerer.windows().size(), 5);
     QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
 
     // Deselecting opens nothing.
@@ -379,10 +342,10 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     QTest::mouseClick(s.view->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
     QVERIFY(s.view->selectedItems().isEmpty());
     s.view->clearSelection();
-    QCOMPARE(answerer.seen().size(), 5);
+    QCOMPARE(answerer.windows().size(), 5);
 
     s.click(1);
-    QCOMPARE(answerer.seen().size(), 6);
+    QCOMPARE(answerer.windows().size(), 6);
     // A double click, as the window system delivers it, on an entry not yet selected.
     const QPoint entry = s.view->visualItemRect(s.view->item(0)).center();
     QTest::mousePress(s.view->viewport(), Qt::LeftButton, {}, entry);
@@ -390,7 +353,7 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     QTest::mousePress(s.view->viewport(), Qt::LeftButton, {}, entry);
     QTest::mouseDClick(s.view->viewport(), Qt::LeftButton, {}, entry);
     QTest::mouseRelease(s.view->viewport(), Qt::LeftButton, {}, entry);
-    QCOMPARE(answerer.seen().size(), 7); // opened once
+    QCOMPARE(answerer.windows().size(), 7); // opened once
     QCOMPARE(answerer.titles().last(), QStringLiteral("甲----列表"));
     QVERIFY(s.catcher.boxes().isEmpty());
 }
@@ -447,7 +410,7 @@ void MainFormTest::selection_failingLookup_showsConfigError()
     Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), "DROP TABLE T_Menu;\n");
     DialogAnswerer answerer;
     s.view->setCurrentRow(0);
-    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(answerer.windows().isEmpty());
     QCOMPARE(s.catcher.texts(), QStringList{ConfigError});
     const MessageCatcher::Box box = s.catcher.boxes().first();
     QCOMPARE(box.icon, QMessageBox::Information);
@@ -456,89 +419,72 @@ void MainFormTest::selection_failingLookup_showsConfigError()
     QCOMPARE(AppState::BankListSql, QStringLiteral("before"));
 }
 
+namespace {
+struct LastUseCase
+{
+    QString lastBank; // run after the window was created
+    QString earlierName;
+    QString earlierCode;
+    QStringList boxes;
+    QString title; // of the account list; empty: no window
+    QString code;
+    QString caption; // of the button afterwards
+};
+} // namespace
+Q_DECLARE_METATYPE(LastUseCase)
+
 void MainFormTest::lastUse_opensLastBank_data()
 {
-    QTest::addColumn<QString>("lastBank"); // run after the window was created
-    QTest::addColumn<QString>("earlierName");
-    QTest::addColumn<QString>("earlierCode");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<QString>("title"); // empty: no window
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("caption"); // of the button afterwards
-
-    QTest::newRow("recorded bank") << "INSERT INTO T_LastBank VALUES ('青禾银行', 'B01');\n"
-                                   << "北辰银行"
-                                   << "B02" << QStringList() << "青禾银行----用户列表"
-                                   << "B01"
-                                   << "青禾银行";
-    QTest::newRow("no record, none chosen")
-        << ""
-        << ""
-        << "" << QStringList({NoRecord, MissingParameterBox}) << ""
-        << ""
-        << "最近使用";
-    QTest::newRow("no record, chosen earlier")
-        << ""
-        << "北辰银行"
-        << "B02" << QStringList{NoRecord} << "北辰银行----用户列表"
-        << "B02"
-        << "北辰银行";
-    QTest::newRow("blank code") << "INSERT INTO T_LastBank VALUES ('青禾银行', ' ');\n"
-                                << ""
-                                << "" << QStringList{MissingParameterBox} << ""
-                                << " "
-                                << "最近使用";
-    QTest::newRow("name of blanks and a tab")
-        << "INSERT INTO T_LastBank VALUES (' ' || char(9), 'B01');\n"
-        << ""
-        << "" << QStringList{MissingParameterBox} << ""
-        << "B01"
-        << "最近使用";
-    QTest::newRow("code naming a path")
-        << "INSERT INTO T_LastBank VALUES ('坏', '../B01');\n"
-        << ""
-        << "" << QStringList{"银行编码 \"../B01\" 含有路径分隔符，不能使用！."} << ""
-        << "../B01"
-        << "最近使用";
-    QTest::newRow("table missing") << "DROP TABLE T_LastBank;\n"
-                                   << "北辰银行"
-                                   << "B02" << QStringList{ConfigError} << ""
-                                   << "B02"
-                                   << "最近使用";
+    QTest::addColumn<LastUseCase>("c");
+    const QString none = QStringLiteral("最近使用");
+    const QString recorded = QStringLiteral("INSERT INTO T_LastBank VALUES (%1);\n");
+    // clang-format off
+    QTest::newRow("recorded bank") << LastUseCase{recorded.arg("'青禾银行', 'B01'"),
+        "北辰银行", "B02", {}, "青禾银行----用户列表", "B01", "青禾银行"};
+    QTest::newRow("no record, none chosen") << LastUseCase{"",
+        "", "", {NoRecord, MissingParameterBox}, "", "", none};
+    QTest::newRow("no record, chosen earlier") << LastUseCase{"",
+        "北辰银行", "B02", {NoRecord}, "北辰银行----用户列表", "B02", "北辰银行"};
+    QTest::newRow("blank code") << LastUseCase{recorded.arg("'青禾银行', ' '"),
+        "", "", {MissingParameterBox}, "", " ", none};
+    QTest::newRow("name of blanks and a tab") << LastUseCase{recorded.arg("' ' || char(9), 'B01'"),
+        "", "", {MissingParameterBox}, "", "B01", none};
+    // The bank dialog's rule for blanks: U+3000 and U+00A0 are blanks too.
+    QTest::newRow("name of wide and no-break spaces") << LastUseCase{recorded.arg("char(12288, 160), 'B01'"),
+        "", "", {MissingParameterBox}, "", "B01", none};
+    QTest::newRow("code naming a path") << LastUseCase{recorded.arg("'坏', '../B01'"),
+        "", "", {"银行编码 \"../B01\" 含有路径分隔符，不能使用！."}, "", "../B01", none};
+    QTest::newRow("table missing") << LastUseCase{"DROP TABLE T_LastBank;\n",
+        "北辰银行", "B02", {ConfigError}, "", "B02", none};
+    // clang-format on
 }
 
 void MainFormTest::lastUse_opensLastBank()
 {
-    QFETCH(QString, lastBank);
-    QFETCH(QString, earlierName);
-    QFETCH(QString, earlierCode);
-    QFETCH(QStringList, boxes);
-    QFETCH(QString, title);
-    QFETCH(QString, code);
-    QFETCH(QString, caption);
+    QFETCH(LastUseCase, c);
     Setup s({});
     QToolButton *button = s.button("LastUseButton");
     QCOMPARE(button->text(), QStringLiteral("最近使用"));
-    if (!lastBank.isEmpty())
-        Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), lastBank);
-    AppState::CurrentBankName = earlierName;
-    AppState::CurrentBankCode = earlierCode;
+    if (!c.lastBank.isEmpty())
+        Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), c.lastBank);
+    AppState::CurrentBankName = c.earlierName;
+    AppState::CurrentBankCode = c.earlierCode;
     DialogAnswerer answerer;
 
     button->click();
-    QCOMPARE(s.catcher.texts(), boxes);
-    QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
-    QCOMPARE(AppState::CurrentBankCode, code);
-    QCOMPARE(button->text(), caption);
-    if (!title.isEmpty()) {
-        const DialogAnswerer::Seen seen = answerer.seen().first();
+    QCOMPARE(s.catcher.texts(), c.boxes);
+    QCOMPARE(answerer.titles(), c.title.isEmpty() ? QStringList() : QStringList{c.title});
+    QCOMPARE(AppState::CurrentBankCode, c.code);
+    QCOMPARE(button->text(), c.caption);
+    if (!c.title.isEmpty()) {
+        const ModalAnswerer::Seen seen = answerer.windows().first();
         QCOMPARE(seen.className, QStringLiteral("TBankOptionForm"));
         QCOMPARE(seen.objectName, QStringLiteral("BankOptionForm"));
         QVERIFY(!seen.hasParent);
         QVERIFY(seen.dialog.isNull());
-        QCOMPARE(AppState::AccountListSql, Statements::accountList(code));
+        QCOMPARE(AppState::AccountListSql, Statements::accountList(c.code));
     }
-    if (boxes.value(0) == NoRecord) {
+    if (c.boxes.value(0) == NoRecord) {
         QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::NoIcon);
         QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
     }
@@ -568,20 +514,14 @@ void MainFormTest::bannerButtons_helpAndAboutOpenExitCloses()
     s.button("SetButton")->click();
     QVERIFY(s.form->isVisible());
     QVERIFY(s.catcher.boxes().isEmpty());
-    QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(answerer.seen().at(0).objectName, QStringLiteral("HelpWindow"));
-    QCOMPARE(answerer.seen().at(1).objectName, QStringLiteral("AboutBox"));
-    QVERIFY(answerer.seen().at(0).hasParent && answerer.seen().at(1).hasParent);
+    QCOMPARE(answerer.windows().size(), 2);
+    QCOMPARE(answerer.windows().at(0).objectName, QStringLiteral("HelpWindow"));
+    QCOMPARE(answerer.windows().at(1).objectName, QStringLiteral("AboutBox"));
+    QVERIFY(answerer.windows().at(0).hasParent && answerer.windows().at(1).hasParent);
 
     s.button("SpeedButton3")->click();
     QVERIFY(!s.form->isVisible());
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // the exit button closes one window after another
-    MainFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(MainFormTest)
 #include "tst_mainform.moc"

@@ -1,4 +1,3 @@
-#include "bmpbytes.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
@@ -8,6 +7,9 @@
 #include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "testmain.h"
+#include "testpicture.h"
+#include "testschema.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,16 +22,14 @@
 #include <QToolButton>
 
 namespace {
-const char Catalogue[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
-                         "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT, "
-                         "F_Image BLOB);\n";
-const char Accounts[] = "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n";
+const QString Catalogue = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu;
+const char *const Accounts = TestSchema::MoneyConfig;
 const QString DatabaseError = QStringLiteral("糟糕！数据库异常！请检查数据完整！");
 const QString NoAccounts = QStringLiteral("找不到数据库文件，请检查文件完整！");
 
 QString pictureLiteral()
 {
-    return "X'" + QString::fromLatin1(bmpBytes(Qt::darkCyan).toHex()) + "'";
+    return TestPicture::blob(TestPicture::bmp(Qt::darkCyan));
 }
 
 // Closes each real message box from inside its own event loop, as a user would.
@@ -148,7 +148,7 @@ void StartupTest::mainForm_lastUseButtonFromLastBank()
     QFETCH(QString, rows);
     QFETCH(QString, caption);
     Fixture fixture;
-    fixture.writeCatalogue(QLatin1String(Catalogue) + rows);
+    fixture.writeCatalogue(Catalogue + rows);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
     TMainForm form;
@@ -345,10 +345,5 @@ void StartupTest::staleLock_doesNotBlock()
     QVERIFY(!other.acquire());
 }
 
-int main(int argc, char *argv[])
-{
-    VelmoraApplication app(argc, argv);
-    StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_WINDOW_TEST_MAIN(StartupTest)
 #include "tst_startup.moc"

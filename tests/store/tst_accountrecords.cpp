@@ -3,10 +3,9 @@
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/tablenames.h"
+#include "testdb.h"
 
 #include <QMap>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -33,41 +32,15 @@ const char Schema[] =
     "INSERT INTO T_MoneyConfig (F_BankCode, indexID, 月费) VALUES ('B01', 3, 12), "
     "('B01', 5, 1), ('B02', 3, 99), ('B02', 5, 7), ('B02', 4, 44);\n";
 
-QString cell(const QVariant &value)
-{
-    return value.isNull() ? QStringLiteral("NULL") : value.toString();
-}
-
-// Each row as its values joined by '|', NULL spelled out.
-QStringList rows(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql))
-        return {QStringLiteral("<failed> ") + sql};
-    QStringList result;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << cell(query.value(i));
-        result << values.join(QLatin1Char('|'));
-    }
-    return result;
-}
-
 // Every row of every table, the autoincrement counters included.
 QMap<QString, QStringList> snapshot()
 {
     QMap<QString, QStringList> tables;
-    const QStringList names = rows("SELECT name FROM sqlite_master WHERE type='table'");
+    const QStringList names = TestDb::rows("SELECT name FROM sqlite_master WHERE type='table'");
     for (const QString &name : names)
-        tables.insert(name, rows("SELECT * FROM " + TableNames::quote(name) + " ORDER BY rowid"));
+        tables.insert(name,
+                      TestDb::rows("SELECT * FROM " + TableNames::quote(name) + " ORDER BY rowid"));
     return tables;
-}
-
-void exec(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    QVERIFY2(query.exec(sql), qPrintable(sql));
 }
 
 AccountRecords records(const QString &code)
@@ -131,15 +104,16 @@ void AccountRecordsTest::create_numbersAfterLargestWholeNumber()
     QFETCH(QString, setup);
     QFETCH(qint64, number);
     if (!setup.isEmpty())
-        exec(setup);
+        TestDb::exec(setup);
 
     const AccountRecords::Added added = records("B01").createAccount();
     QCOMPARE(added.number, number);
-    QCOMPARE(rows(QString("SELECT indexID, 户名, 备注 FROM \"帐户_B01\" WHERE rowid=%1")
-                      .arg(added.rowid)),
+    QCOMPARE(TestDb::rows(QString("SELECT indexID, 户名, 备注 FROM \"帐户_B01\" WHERE rowid=%1")
+                              .arg(added.rowid)),
              QStringList{QString::number(number) + "|NULL|"});
     QCOMPARE(
-        rows(QString("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=%1").arg(number)),
+        TestDb::rows(
+            QString("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=%1").arg(number)),
         QStringList{"B01|2.5"});
 }
 
@@ -148,8 +122,10 @@ void AccountRecordsTest::create_tableNumbersWithoutIdColumn()
     const AccountRecords::Added added = records("B02").createAccount();
     QCOMPARE(added.rowid, 6);
     QCOMPARE(added.number, 6);
-    QCOMPARE(rows("SELECT indexID, 备注 FROM \"帐户_B02\" WHERE indexID=6"), QStringList{"6|"});
-    QCOMPARE(rows("SELECT F_BankCode FROM T_MoneyConfig WHERE indexID=6"), QStringList{"B02"});
+    QCOMPARE(TestDb::rows("SELECT indexID, 备注 FROM \"帐户_B02\" WHERE indexID=6"),
+             QStringList{"6|"});
+    QCOMPARE(TestDb::rows("SELECT F_BankCode FROM T_MoneyConfig WHERE indexID=6"),
+             QStringList{"B02"});
 }
 
 void AccountRecordsTest::copy_firstFormCarriesLinesAndOwnMoneyRow()
@@ -160,14 +136,15 @@ void AccountRecordsTest::copy_firstFormCarriesLinesAndOwnMoneyRow()
     QCOMPARE(added.rowid, 11);
 
     // OLDINDEXID keeps its value; only indexID takes the new number.
-    QCOMPARE(rows("SELECT ID, OLDINDEXID, indexID, 户名, 余额, 备注 FROM \"帐户_B01\" "
-                  "WHERE indexID IN (3, 11) ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT ID, OLDINDEXID, indexID, 户名, 余额, 备注 FROM \"帐户_B01\" "
+                          "WHERE indexID IN (3, 11) ORDER BY rowid"),
              QStringList({"3|103|3|户3|4.5|r3", "11|103|11|户3|4.5|r3"}));
-    QCOMPARE(rows("SELECT indexID, 摘要, 金额 FROM \"帐户明细_B01\" WHERE indexID=11 "
-                  "ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT indexID, 摘要, 金额 FROM \"帐户明细_B01\" WHERE indexID=11 "
+                          "ORDER BY rowid"),
              QStringList({"11|a|1", "11|b|2", "11|c|3"}));
-    QCOMPARE(rows("SELECT ID FROM \"帐户明细_B01\" WHERE indexID=3"), QStringList({"1", "3", "5"}));
-    QCOMPARE(rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=11"),
+    QCOMPARE(TestDb::rows("SELECT ID FROM \"帐户明细_B01\" WHERE indexID=3"),
+             QStringList({"1", "3", "5"}));
+    QCOMPARE(TestDb::rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=11"),
              QStringList{"B01|12"});
 
     // Nothing else moved: every other bank's rows and the source account stay as they were.
@@ -187,46 +164,49 @@ void AccountRecordsTest::copy_withoutLinesOrOwnMoneyCopiesOnlyTheRow()
     // Account 4 has one line but its money row belongs to B02; account 7 has neither.
     QCOMPARE(records("B01").copyAccount(4).number, 11);
     QCOMPARE(records("B01").copyAccount(7).number, 12);
-    QCOMPARE(rows("SELECT indexID, 摘要 FROM \"帐户明细_B01\" WHERE indexID > 10"),
+    QCOMPARE(TestDb::rows("SELECT indexID, 摘要 FROM \"帐户明细_B01\" WHERE indexID > 10"),
              QStringList{"11|e"});
     QCOMPARE(
-        rows("SELECT F_BankCode, indexID, 月费 FROM T_MoneyConfig WHERE indexID IN (4, 11, 12)"),
+        TestDb::rows(
+            "SELECT F_BankCode, indexID, 月费 FROM T_MoneyConfig WHERE indexID IN (4, 11, 12)"),
         QStringList{"B02|4|44"});
-    QCOMPARE(rows("SELECT indexID, 户名 FROM \"帐户_B01\" WHERE indexID > 10"),
+    QCOMPARE(TestDb::rows("SELECT indexID, 户名 FROM \"帐户_B01\" WHERE indexID > 10"),
              QStringList({"11|户4", "12|户7"}));
 }
 
 void AccountRecordsTest::copy_secondFormTakesTheTablesNumber()
 {
-    exec("DELETE FROM \"帐户_B02\" WHERE indexID = 4"); // the table's number, not MAX + 1
+    TestDb::exec("DELETE FROM \"帐户_B02\" WHERE indexID = 4"); // the table's number, not MAX + 1
     const AccountRecords::Added added = records("B02").copyAccount(5);
     QCOMPARE(added.number, 6);
     QCOMPARE(added.rowid, 6);
-    QCOMPARE(rows("SELECT indexID, 户名, 备注 FROM \"帐户_B02\" WHERE indexID=6"),
+    QCOMPARE(TestDb::rows("SELECT indexID, 户名, 备注 FROM \"帐户_B02\" WHERE indexID=6"),
              QStringList{"6|戊|w"});
-    QCOMPARE(rows("SELECT 摘要 FROM \"帐户明细_B02\" WHERE indexID=6"),
+    QCOMPARE(TestDb::rows("SELECT 摘要 FROM \"帐户明细_B02\" WHERE indexID=6"),
              QStringList({"B02-5a", "B02-5b"}));
-    QCOMPARE(rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=6"),
+    QCOMPARE(TestDb::rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=6"),
              QStringList{"B02|7"});
-    QCOMPARE(rows("SELECT count(*) FROM \"帐户明细_B02\" WHERE indexID=5"), QStringList{"2"});
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户明细_B02\" WHERE indexID=5"),
+             QStringList{"2"});
 }
 
 void AccountRecordsTest::delete_removesRowLinesAndOwnMoneyRow()
 {
     records("B01").deleteAccount(5); // rowid 5 holds account 5
-    QCOMPARE(rows("SELECT count(*) FROM \"帐户_B01\""), QStringList{"9"});
-    QCOMPARE(rows("SELECT count(*) FROM \"帐户_B01\" WHERE indexID=5"), QStringList{"0"});
-    QCOMPARE(rows("SELECT indexID FROM \"帐户明细_B01\" ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\""), QStringList{"9"});
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\" WHERE indexID=5"), QStringList{"0"});
+    QCOMPARE(TestDb::rows("SELECT indexID FROM \"帐户明细_B01\" ORDER BY rowid"),
              QStringList({"3", "3", "4", "3"}));
-    QCOMPARE(rows("SELECT F_BankCode, indexID FROM T_MoneyConfig ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT F_BankCode, indexID FROM T_MoneyConfig ORDER BY rowid"),
              QStringList({"B01|3", "B02|3", "B02|5", "B02|4"}));
-    QCOMPARE(rows("SELECT count(*) FROM \"帐户明细_B02\" WHERE indexID=5"), QStringList{"2"});
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户明细_B02\" WHERE indexID=5"),
+             QStringList{"2"});
 }
 
 void AccountRecordsTest::delete_rowWithoutNumberRemovesOnlyTheRow()
 {
-    exec("INSERT INTO \"帐户_B01\" (indexID, 备注) VALUES (NULL, '')");
-    exec("INSERT INTO \"帐户明细_B01\" (indexID, 摘要) VALUES (NULL, 'loose')");
+    TestDb::exec("INSERT INTO \"帐户_B01\" (indexID, 备注) VALUES (NULL, '')");
+    TestDb::exec("INSERT INTO \"帐户明细_B01\" (indexID, 摘要) VALUES (NULL, 'loose')");
     const auto before = snapshot();
     records("B01").deleteAccount(11);
     auto expected = before;
@@ -307,7 +287,7 @@ void AccountRecordsTest::failures_leaveEveryTableUnchanged()
     QFETCH(QString, operation);
     QFETCH(QString, message);
     if (!setup.isEmpty())
-        exec(setup);
+        TestDb::exec(setup);
     const auto before = snapshot();
 
     AccountRecords target = records(code);

@@ -2,10 +2,10 @@
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/connection.h"
+#include "testdb.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -18,19 +18,6 @@ const char Schema[] =
     "UNION ALL SELECT x + 1 FROM n WHERE x < 450) SELECT x, 'name' || x, x * 1.5 FROM n;\n";
 const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
 
-QVariant stored(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0);
-}
-
-void exec(const QString &sql)
-{
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    QVERIFY2(query.exec(sql), qPrintable(sql));
-}
 } // namespace
 
 class AccountTableModelTest : public QObject
@@ -148,9 +135,9 @@ void AccountTableModelTest::open_failureLeavesModelClosed()
 void AccountTableModelTest::rows_inStorageOrderNotIndexOrder()
 {
     // A bare key read may walk this index and come back in indexID order.
-    exec("CREATE TABLE \"帐户_B02\" (indexID INTEGER, name TEXT)");
-    exec("CREATE INDEX ix ON \"帐户_B02\" (indexID)");
-    exec("INSERT INTO \"帐户_B02\" VALUES (3, 'first'), (1, 'second'), (2, 'third')");
+    TestDb::exec("CREATE TABLE \"帐户_B02\" (indexID INTEGER, name TEXT)");
+    TestDb::exec("CREATE INDEX ix ON \"帐户_B02\" (indexID)");
+    TestDb::exec("INSERT INTO \"帐户_B02\" VALUES (3, 'first'), (1, 'second'), (2, 'third')");
     AccountTableModel model(Connection::accountsName());
     model.open("SELECT * FROM \"帐户_B02\"");
     QCOMPARE(model.text(0, "name"), QStringLiteral("first"));
@@ -160,8 +147,8 @@ void AccountTableModelTest::rows_inStorageOrderNotIndexOrder()
 
 void AccountTableModelTest::cache_staysBoundedWhileWalkingAllRows()
 {
-    exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") WITH RECURSIVE n(x) AS (SELECT 451 "
-         "UNION ALL SELECT x + 1 FROM n WHERE x < 5000) SELECT x, 'name' || x FROM n");
+    TestDb::exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") WITH RECURSIVE n(x) AS (SELECT 451 "
+                 "UNION ALL SELECT x + 1 FROM n WHERE x < 5000) SELECT x, 'name' || x FROM n");
     m_model->reload();
     QCOMPARE(m_model->recordCount(), 5000);
     for (int row = 0; row < 5000; ++row)
@@ -179,13 +166,13 @@ void AccountTableModelTest::edit_staysPendingUntilPosted()
     QVERIFY(m_model->setData(cell(4, "a\"b"), "quote"));
     QCOMPARE(m_model->pendingRow(), 4);
     QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(),
              QStringLiteral("name5"));
 
     m_model->post();
     QVERIFY(!m_model->hasPending());
-    QCOMPARE(stored("SELECT 户名 || '|' || \" id\" || '|' || \"a\"\"b\" FROM \"帐户_B01\" "
-                    "WHERE ID=5")
+    QCOMPARE(TestDb::stored("SELECT 户名 || '|' || \" id\" || '|' || \"a\"\"b\" FROM \"帐户_B01\" "
+                            "WHERE ID=5")
                  .toString(),
              QStringLiteral("新名|blank|quote"));
     QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
@@ -194,7 +181,8 @@ void AccountTableModelTest::edit_staysPendingUntilPosted()
     m_model->cancel();
     QCOMPARE(m_model->text(4, "户名"), QStringLiteral("新名"));
     m_model->post(); // nothing pending: nothing written
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(), QStringLiteral("新名"));
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=5").toString(),
+             QStringLiteral("新名"));
 
     // Setting a value to what it already is starts no edit.
     QVERIFY(m_model->setData(cell(4, "户名"), "新名"));
@@ -206,8 +194,9 @@ void AccountTableModelTest::edit_anotherRowPostsTheFirst()
     QVERIFY(m_model->setData(cell(1, "户名"), "one"));
     QVERIFY(m_model->setData(cell(300, "户名"), "three hundred"));
     QCOMPARE(m_model->pendingRow(), 300);
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=2").toString(), QStringLiteral("one"));
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=301").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=2").toString(),
+             QStringLiteral("one"));
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=301").toString(),
              QStringLiteral("name301"));
 }
 
@@ -251,10 +240,11 @@ void AccountTableModelTest::edit_storedByKind()
     }
     m_model->post();
     const QString quoted = "\"" + field + "\"";
-    QCOMPARE(stored("SELECT typeof(" + quoted + ") FROM \"帐户_B01\" WHERE ID=1").toString(),
-             storedType);
+    QCOMPARE(
+        TestDb::stored("SELECT typeof(" + quoted + ") FROM \"帐户_B01\" WHERE ID=1").toString(),
+        storedType);
     if (!storedValue.isNull())
-        QCOMPARE(stored("SELECT " + quoted + " FROM \"帐户_B01\" WHERE ID=1"), storedValue);
+        QCOMPARE(TestDb::stored("SELECT " + quoted + " FROM \"帐户_B01\" WHERE ID=1"), storedValue);
 }
 
 void AccountTableModelTest::post_refusedKeepsTheChange()
@@ -272,19 +262,19 @@ void AccountTableModelTest::post_refusedKeepsTheChange()
 
     QVERIFY(m_model->setData(cell(2, "余额"), 5));
     m_model->post();
-    QCOMPARE(stored("SELECT 余额 FROM \"帐户_B01\" WHERE ID=3").toDouble(), 5.0);
+    QCOMPARE(TestDb::stored("SELECT 余额 FROM \"帐户_B01\" WHERE ID=3").toDouble(), 5.0);
 }
 
 void AccountTableModelTest::sort_byColumnFollowsRecordsAndGoesBack()
 {
-    exec("UPDATE \"帐户_B01\" SET \"余额\" = 100 WHERE ID IN (10, 20, 30)");
-    exec("UPDATE \"帐户_B01\" SET \"余额\" = 1000 WHERE ID = 40");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 100 WHERE ID IN (10, 20, 30)");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 1000 WHERE ID = 40");
     QPersistentModelIndex current = cell(39, "户名"); // ID 40
     QVERIFY(m_model->setData(cell(5, "户名"), "posted by the sort"));
 
     m_model->sort(column("余额"), Qt::DescendingOrder);
     QVERIFY(!m_model->hasPending());
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=6").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=6").toString(),
              QStringLiteral("posted by the sort"));
     QCOMPARE(m_model->keyAt(0), qint64(40)); // 1000 is the largest
     QCOMPARE(current.row(), 0);
@@ -306,7 +296,7 @@ void AccountTableModelTest::reload_keepsColumnsAndPositions()
     QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
     QVERIFY(m_model->setData(cell(0, "户名"), "posted first"));
-    exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") VALUES (451, 'new')");
+    TestDb::exec("INSERT INTO \"帐户_B01\" (indexID, \"户名\") VALUES (451, 'new')");
 
     m_model->reload();
     QCOMPARE(resets.size(), 0); // a reset would lose the views' column layout
@@ -315,10 +305,10 @@ void AccountTableModelTest::reload_keepsColumnsAndPositions()
     QCOMPARE(m_model->recordCount(), 451);
     QCOMPARE(m_model->text(450, "户名"), QStringLiteral("new"));
     QCOMPARE(m_model->rowOfKey(451), 450);
-    QCOMPARE(stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=1").toString(),
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=1").toString(),
              QStringLiteral("posted first"));
 
-    exec("DELETE FROM \"帐户_B01\" WHERE ID IN (2, 3)");
+    TestDb::exec("DELETE FROM \"帐户_B01\" WHERE ID IN (2, 3)");
     QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
     m_model->reload();
     QCOMPARE(removed.size(), 1);
@@ -328,14 +318,14 @@ void AccountTableModelTest::reload_keepsColumnsAndPositions()
 
 void AccountTableModelTest::find_wrapsAndIgnoresCase()
 {
-    exec("UPDATE \"帐户_B01\" SET \"备注\" = 'Pays 50% MORE' WHERE ID IN (3, 300)");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = 'Pays 50% MORE' WHERE ID IN (3, 300)");
     const QList<int> columns{column("户名"), column("备注")};
     QCOMPARE(m_model->find("50% more", columns, 0), 2);
     QCOMPARE(m_model->find("50% more", columns, 2), 299);
     QCOMPARE(m_model->find("50% more", columns, 299), 2); // round again
     QCOMPARE(m_model->find("name450", columns, -1), 449);
     QCOMPARE(m_model->find("it's", columns, 0), -1);
-    exec("UPDATE \"帐户_B01\" SET \"备注\" = 'axb' WHERE ID = 10");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = 'axb' WHERE ID = 10");
     QCOMPARE(m_model->find("a_b", columns, 0), -1); // the text's wildcards are plain characters
     QCOMPARE(m_model->find("s 5", columns, 0), 2);
     QCOMPARE(m_model->find("50% more", {column("户名")}, 0), -1);

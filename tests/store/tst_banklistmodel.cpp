@@ -2,9 +2,8 @@
 #include "store/apperror.h"
 #include "store/banklistmodel.h"
 #include "store/connection.h"
+#include "testdb.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -26,16 +25,7 @@ const char Catalogue[] =
 
 QStringList tableRows(const QString &table)
 {
-    QSqlQuery query(Connection::open(Connection::catalogueName()));
-    query.exec(QStringLiteral("SELECT * FROM ") + table);
-    QStringList rows;
-    while (query.next()) {
-        QStringList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << query.value(i).toString();
-        rows << row.join(QLatin1Char('|'));
-    }
-    return rows;
+    return TestDb::rows(QStringLiteral("SELECT * FROM ") + table, Connection::catalogueName());
 }
 } // namespace
 
@@ -181,8 +171,7 @@ void BankListModelTest::rename_failedPostShowsStoredNameAgain()
     BankListModel model(Connection::catalogueName());
     model.load("SELECT * FROM T_BankList_CJ");
     QVERIFY(model.setData(model.index(0, 1), QStringLiteral("改名")));
-    QSqlQuery(Connection::open(Connection::catalogueName()))
-        .exec(QStringLiteral("DROP TABLE T_BankList_CJ"));
+    TestDb::exec("DROP TABLE T_BankList_CJ", Connection::catalogueName());
     QVERIFY_THROWS_EXCEPTION(AppError, model.postRow(0));
     QVERIFY(!model.isPending(0));
     QCOMPARE(model.text(0, BankListModel::nameField()), QStringLiteral("澄江滨江"));

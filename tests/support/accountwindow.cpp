@@ -1,8 +1,6 @@
 #include "accountwindow.h"
 
 #include "accounts/bankoptionform.h"
-#include "shell/appstate.h"
-#include "store/statements.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,11 +9,7 @@
 
 std::unique_ptr<TBankOptionForm> AccountWindow::open(const QString &bankCode)
 {
-    AppState::CurrentBankCode = bankCode;
-    AppState::CurrentBankName = QStringLiteral("银行") + bankCode;
-    AppState::AccountListSql = Statements::accountList(bankCode);
-    auto form = std::make_unique<TBankOptionForm>();
-    form->setWindowTitle(AppState::CurrentBankName + QStringLiteral("----用户列表"));
+    auto form = TBankOptionForm::forBank(QStringLiteral("银行") + bankCode, bankCode);
     form->show();
     QApplication::setActiveWindow(form.get());
     if (!QTest::qWaitForWindowActive(form.get()))

@@ -1,12 +1,10 @@
-#pragma once
+#include "testpicture.h"
 
 #include <QBuffer>
-#include <QByteArray>
-#include <QColor>
 #include <QImage>
+#include <QString>
 
-// A catalogue picture as T_Menu stores it: the bytes of a BMP file of one colour.
-inline QByteArray bmpBytes(const QColor &colour, QSize size = {126, 36})
+QByteArray TestPicture::bmp(const QColor &colour, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -15,4 +13,9 @@ inline QByteArray bmpBytes(const QColor &colour, QSize size = {126, 36})
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return bytes;
+}
+
+QString TestPicture::blob(const QByteArray &bytes)
+{
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex()));
 }

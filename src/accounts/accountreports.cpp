@@ -1,4 +1,4 @@
-#include "reports/accountreports.h"
+#include "accounts/accountreports.h"
 
 #include "accounts/accountgrid.h"
 #include "reports/reportdocument.h"
@@ -12,6 +12,8 @@
 #include "store/apperror.h"
 
 #include <memory>
+
+#include <QDir>
 
 ReportTable AccountReports::list(const AccountGrid *grid)
 {
@@ -70,5 +72,18 @@ void AccountReports::previewAccount(const AccountGrid *grid, QWidget *parent)
 
 void AccountReports::exportList(const AccountGrid *grid, QWidget *parent)
 {
-    ReportExport::exec(list(grid), AppState::CurrentBankName, QDate::currentDate(), parent);
+    const ReportTable table = list(grid);
+    if (table.columnCount() == 0) {
+        ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
+        return;
+    }
+    const QString path =
+        ReportExport::askPath(AppState::CurrentBankName, QDate::currentDate(), parent);
+    if (path.isEmpty())
+        return;
+    const QString error = ReportExport::write(table, path);
+    if (!error.isEmpty())
+        Messages::showError(
+            parent,
+            QStringLiteral("没有导出“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
 }

@@ -1,15 +1,16 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountreports.h"
 #include "accounts/bankoptionform.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "reports/accountreports.h"
 #include "reports/reportexport.h"
 #include "reports/reporttable.h"
 #include "reports/statementlines.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "testwidgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,11 +37,6 @@ const char Accounts[] =
     "INSERT INTO \"帐户明细_B01\" (indexID, 日期, 摘要, 金额) VALUES "
     "(1, '2024-01-02T00:00:00', '存入', 100.25), (2, '2024-01-03T00:00:00', '别人的', 9), "
     "(1, '2024-01-04T00:00:00', '取出', -50);\n";
-
-QToolButton *button(QWidget *form, const char *name)
-{
-    return form->findChild<QToolButton *>(QLatin1String(name));
-}
 
 // Answers the next modal window of type T with `answer` once it shows.
 template <typename T> void answerNext(QObject *context, const std::function<void(T *)> &answer)
@@ -110,10 +106,11 @@ void AccountReportsTest::exportButton_writesFileNamedAfterBankAndDate()
 {
     auto form = AccountWindow::open("B01");
     AppState::CurrentBankName = QStringLiteral("青禾/银行");
-    QToolButton *exportButton = button(form.get(), "ExportButton");
+    QToolButton *exportButton = TestWidgets::button(form.get(), "ExportButton");
     QCOMPARE(exportButton->text(), QStringLiteral("导出"));
-    QCOMPARE(exportButton->size(), button(form.get(), "ExitButton")->size());
-    QCOMPARE(exportButton->x(), button(form.get(), "ExitButton")->geometry().right() + 1);
+    QCOMPARE(exportButton->size(), TestWidgets::button(form.get(), "ExitButton")->size());
+    QCOMPARE(exportButton->x(),
+             TestWidgets::button(form.get(), "ExitButton")->geometry().right() + 1);
 
     const QString path = m_fixture->path("out.csv");
     QString offered;
@@ -136,7 +133,7 @@ void AccountReportsTest::print_previewsOrSaysThereIsNothing()
 {
     MessageCatcher catcher;
     auto empty = AccountWindow::open("B02");
-    button(empty.get(), "PreviewButton")->click();
+    TestWidgets::button(empty.get(), "PreviewButton")->click();
     QCOMPARE(catcher.texts(), QStringList({"列表中没有帐户，没有可打印的内容。"}));
 
     auto form = AccountWindow::open("B01");
@@ -145,7 +142,7 @@ void AccountReportsTest::print_previewsOrSaysThereIsNothing()
         pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
         dialog->reject();
     });
-    button(form.get(), "PreviewButton")->click();
+    TestWidgets::button(form.get(), "PreviewButton")->click();
     QCOMPARE(pages, 1);
 }
 
