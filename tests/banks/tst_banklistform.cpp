@@ -15,8 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -229,8 +227,11 @@ void BankListFormTest::manyColumns_scrollSidewaysWithCodeColumnKept()
     QStringList columns{"银行编码", "银行名称"};
     for (int i = 3; i <= 18; ++i)
         columns << QStringLiteral("第%1列").arg(i);
-    rows("CREATE TABLE Wide (" + columns.join(" TEXT,") + " TEXT)");
-    rows("INSERT INTO Wide (银行编码, 银行名称, 第18列) VALUES ('B01', '青禾城东', '末列的值')");
+    TestDb::exec("CREATE TABLE Wide (" + columns.join(" TEXT,") + " TEXT)",
+                 Connection::catalogueName());
+    TestDb::exec(
+        "INSERT INTO Wide (银行编码, 银行名称, 第18列) VALUES ('B01', '青禾城东', '末列的值')",
+        Connection::catalogueName());
     open("SELECT * FROM Wide");
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
 
@@ -400,8 +401,9 @@ void BankListFormTest::missingAccountTable_toldAndNothingWritten_data()
 void BankListFormTest::missingAccountTable_toldAndNothingWritten()
 {
     QFETCH(QString, button);
-    rows("INSERT INTO T_BankList VALUES ('M', 'b07', '南陌城西', '')");
-    rows("INSERT INTO T_LastBank VALUES ('南陌城西', 'B07')");
+    TestDb::exec("INSERT INTO T_BankList VALUES ('M', 'b07', '南陌城西', '')",
+                 Connection::catalogueName());
+    TestDb::exec("INSERT INTO T_LastBank VALUES ('南陌城西', 'B07')", Connection::catalogueName());
     open("SELECT 银行编码,银行名称 FROM T_BankList WHERE 所属='M'");
     m_catcher->clear();
 
@@ -579,7 +581,8 @@ void BankListFormTest::rename_typedNameTakenAndStoredByButtons()
     QFETCH(QString, button);
     QFETCH(QString, opened);
     QFETCH(QString, remembered);
-    rows("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')");
+    TestDb::exec("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')",
+                 Connection::catalogueName());
     open(BankList);
     activate();
     QLineEdit *name = edit("DBEditEh1");
@@ -589,7 +592,8 @@ void BankListFormTest::rename_typedNameTakenAndStoredByButtons()
 
     click(qPrintable(button));
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
-    QCOMPARE(rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'"),
+    QCOMPARE(TestDb::rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'",
+                          Connection::catalogueName()),
              (QStringList{"Z|青禾城东", "A|青禾新城"}));
     QCOMPARE(lastBank(), QStringList{remembered});
     QCOMPARE(m_closer->opened.size(), 1);

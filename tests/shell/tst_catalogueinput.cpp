@@ -19,8 +19,8 @@
 
 namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
-                      "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
-                      "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n";
+                       "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
+                       "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n";
 
 QString menuRow(const QString &name)
 {

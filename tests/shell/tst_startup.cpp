@@ -262,7 +262,7 @@ void StartupTest::mainForm_damagedCatalogue_startsAndTells_data()
     QTest::newRow("last bank without F_BankCode")
         << menu(-1) + "CREATE TABLE T_LastBank (F_BankName TEXT);\n"
                       "INSERT INTO T_LastBank VALUES ('青禾银行');\n"
-        << "青禾银行" << QStringList{};
+        << "最近使用" << QStringList{DatabaseError}; // the code is read with the name
     const QStringList tellsAtLoad{DatabaseError};
     const QList<QStringList> menuTexts{tellsAtLoad, tellsAtLoad, {}, tellsAtLoad};
     for (int without = 0; without < menuColumns.size(); ++without)
