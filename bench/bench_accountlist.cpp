@@ -1,7 +1,7 @@
-// Times the account list of a large bank (100,000 accounts, 30 columns): opening the window
-// (columns built, first rows painted), jumping to the last row, sorting, finding and reopening,
-// with the resident memory of the process, next to a read of all rows with the bare SQLite
-// library.
+// Times the account list of a large bank (30 columns; 100,000 and 1,000,000 accounts, or the
+// number given): opening the window (columns built, first rows painted), jumping to the last
+// row, sorting, finding and reopening, with the resident memory of the process, next to a read
+// of all rows with the bare SQLite library, and the larger bank beside the smaller.
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
 #include "shell/appstate.h"
@@ -16,17 +16,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
-const int Accounts = 100000;
 const int Opens = 7;
+int Accounts = 100000;
 const QString BankCode = QStringLiteral("B99");
 
 void check(int rc, sqlite3 *db, const char *what)
@@ -76,12 +80,12 @@ void writeBank(const QString &path)
         text(8, QStringLiteral("2019-%1-%2T09:30:00")
                     .arg(n % 12 + 1, 2, 10, QLatin1Char('0'))
                     .arg(n % 28 + 1, 2, 10, QLatin1Char('0')));
-        sqlite3_bind_double(statement, 9, (n * 7919 % 10000000) / 100.0);
+        sqlite3_bind_double(statement, 9, (qint64(n) * 7919 % 10000000) / 100.0);
         sqlite3_bind_int(statement, 10, n % 17 == 0);
         text(11, n % 5 ? QString() : QStringLiteral("工资卡，每月十日入账"));
         for (int i = 0; i < 9; ++i) {
             text(12 + 2 * i, QStringLiteral("资料%1-%2").arg(i).arg(n));
-            sqlite3_bind_double(statement, 13 + 2 * i, (n * (i + 3) % 100000) / 100.0);
+            sqlite3_bind_double(statement, 13 + 2 * i, (qint64(n) * (i + 3) % 100000) / 100.0);
         }
         check(sqlite3_step(statement), db, "insert");
         sqlite3_reset(statement);
@@ -89,45 +93,90 @@ void writeBank(const QString &path)
     sqlite3_finalize(statement);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
+    // A row of these columns takes about 300 bytes; far more means the writer ran away.
+    const qint64 size = QFileInfo(path).size();
+    std::printf("written: %.1f MB, %.0f bytes a row\n", size / 1e6, double(size) / Accounts);
+    if (size < qint64(Accounts) * 100 || size > qint64(Accounts) * 1000)
+        qFatal("the generated file holds %lld bytes for %d rows", size, Accounts);
 }
 
-// Every value of every row in its own type: the least any reader of all rows has to do.
-double bareRead(const QString &path)
+// Wall-clock and thread CPU time of a step. The machines these run on are shared: a step's CPU
+// time is what it costs whatever else runs; its wall time is what a user waits for.
+struct Span
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <typename Step> Span timed(Step step)
 {
     QElapsedTimer clock;
     clock.start();
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
-          "open");
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = Statements::accountList(BankCode).toUtf8();
-    check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
-    const int columns = sqlite3_column_count(statement);
-    qint64 rows = 0;
-    qint64 bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                bytes += sqlite3_column_int64(statement, i) & 1;
-                break;
-            case SQLITE_FLOAT:
-                bytes += sqlite3_column_double(statement, i) > 0;
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sqlite3_column_text(statement, i);
-                bytes += sqlite3_column_bytes(statement, i);
+    const double cpu = cpuMs();
+    step();
+    return {clock.nsecsElapsed() / 1e6, cpuMs() - cpu};
+}
+
+Span best(const Span &a, const Span &b)
+{
+    return {qMin(a.wall, b.wall), qMin(a.cpu, b.cpu)};
+}
+
+Span median(const QList<Span> &spans)
+{
+    QList<double> walls, cpus;
+    for (const Span &span : spans) {
+        walls << span.wall;
+        cpus << span.cpu;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(walls.size() / 2), cpus.at(cpus.size() / 2)};
+}
+
+// Every value of every row in its own type: the least any reader of all rows has to do.
+Span bareRead(const QString &path)
+{
+    return timed([&] {
+        sqlite3 *db = nullptr;
+        check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+              "open");
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray sql = Statements::accountList(BankCode).toUtf8();
+        check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
+        const int columns = sqlite3_column_count(statement);
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_INTEGER:
+                    bytes += sqlite3_column_int64(statement, i) & 1;
+                    break;
+                case SQLITE_FLOAT:
+                    bytes += sqlite3_column_double(statement, i) > 0;
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sqlite3_column_text(statement, i);
+                    bytes += sqlite3_column_bytes(statement, i);
+                }
             }
         }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    if (rows != Accounts || bytes == 0)
-        qFatal("bare read saw %lld rows", rows);
-    return clock.nsecsElapsed() / 1e6;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        if (rows != Accounts || bytes == 0)
+            qFatal("bare read saw %lld rows", rows);
+    });
 }
 
 double residentMb()
@@ -173,35 +222,44 @@ private:
     int m_paints = 0;
 };
 
-template <typename Step> double timed(Step step)
-{
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return clock.nsecsElapsed() / 1e6;
-}
-
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(widget, &press);
 }
 
-void row(const char *what, double ms, double limitMs = -1)
+void row(const char *what, const Span &span)
 {
-    if (limitMs > 0)
-        std::printf("%-44s %9.1f ms   (limit %4.0f ms: %s)\n", what, ms, limitMs,
-                    ms < limitMs ? "ok" : "OVER");
-    else
-        std::printf("%-44s %9.1f ms\n", what, ms);
+    std::printf("%-46s %9.1f ms %9.1f ms\n", what, span.wall, span.cpu);
 }
-} // namespace
 
-int main(int argc, char *argv[])
+void ratio(const char *what, const Span &value, const Span &reference, double goal)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    VelmoraApplication app(argc, argv);
+    const double wall = value.wall / reference.wall;
+    const double cpu = value.cpu / reference.cpu;
+    std::printf("%-46s %9.2f x  %9.2f x   goal <= %.2f: %s\n", what, wall, cpu, goal,
+                cpu <= goal ? (wall <= goal ? "met" : "met in CPU time") : "NOT MET");
+}
+
+// One figure for the comparison of the sizes, read back by the parent process.
+void result(const char *name, const Span &span)
+{
+    std::printf("result %s %.3f %.3f\n", name, span.wall, span.cpu);
+}
+
+void waitForKeys(AccountTableModel *model)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!model->keysComplete() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!model->keysComplete())
+        qFatal("the key list was not completed");
+}
+
+int runSize(int accounts)
+{
+    Accounts = accounts;
     // Nothing in this run should ask anything; a box would mean a failure.
     Messages::setHook([](QMessageBox &box) {
         qFatal("unexpected message: %s %s", qPrintable(box.text()),
@@ -224,9 +282,9 @@ int main(int argc, char *argv[])
     AppState::AccountListSql = Statements::accountList(BankCode);
 
     bareRead(database); // file into the page cache, as for everything after it
-    double bare = 1e9;
-    for (int i = 0; i < 3; ++i)
-        bare = qMin(bare, bareRead(database));
+    Span bare = bareRead(database);
+    for (int i = 0; i < 2; ++i)
+        bare = best(bare, bareRead(database));
 
     const double rssBefore = residentMb();
     // The first open also pays for one-time set-up (fonts, styles); later opens are what a
@@ -234,13 +292,18 @@ int main(int argc, char *argv[])
     std::unique_ptr<TBankOptionForm> form;
     std::unique_ptr<PaintWatch> painted;
     AccountGrid *grid = nullptr;
-    QList<double> opens;
+    QList<Span> opens;
+    Span lastAtOnce;
+    Span keysDone;
     for (int i = 0; i < Opens; ++i) {
         if (form) {
             painted.reset();
             form->close();
             form.reset();
         }
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        const double cpuAtOpen = cpuMs();
         opens << timed([&] {
             form = std::make_unique<TBankOptionForm>();
             grid = form->grid();
@@ -250,15 +313,27 @@ int main(int argc, char *argv[])
         });
         if (grid->accountModel()->cachedPageCount() == 0)
             qFatal("no rows were read for the first paint");
+        if (i == Opens - 2) {
+            // Straight after the first paint, while the keys are still coming.
+            grid->setFocus();
+            lastAtOnce = timed([&] {
+                key(grid, Qt::Key_End, Qt::ControlModifier);
+                painted->waitForPaint();
+            });
+            if (grid->currentRow() != Accounts - 1)
+                qFatal("Ctrl+End at once went to row %d", grid->currentRow());
+        } else {
+            waitForKeys(grid->accountModel());
+            keysDone = {sinceOpen.nsecsElapsed() / 1e6, cpuMs() - cpuAtOpen};
+        }
         if (grid->model()->rowCount() != Accounts)
             qFatal("the grid shows %d rows", grid->model()->rowCount());
     }
-    const double firstOpen = opens.first();
-    std::sort(opens.begin(), opens.end());
-    const double open = opens.at(opens.size() / 2);
+    const Span firstOpen = opens.first();
+    const Span open = median(opens);
     grid->setFocus();
     grid->setCurrentRow(0);
-    const double last = timed([&] {
+    const Span last = timed([&] {
         key(grid, Qt::Key_End, Qt::ControlModifier);
         painted->waitForPaint();
     });
@@ -268,44 +343,116 @@ int main(int argc, char *argv[])
 
     QHeaderView *titles = grid->horizontalHeader();
     const int money = grid->accountModel()->fieldIndex(QStringLiteral("余额"));
-    const double sort = timed([&] {
+    const Span sort = timed([&] {
         titles->sectionClicked(money);
         painted->waitForPaint();
     });
-    const double unsort = timed([&] {
+    const Span unsort = timed([&] {
         grid->accountModel()->sort(-1);
         painted->waitForPaint();
     });
-    grid->setCurrentRow(0);
-    const double find = timed([&] {
-        if (!grid->findNext(QStringLiteral("客户99999")))
-            qFatal("find failed");
-        painted->waitForPaint();
-    });
-    const double reopen = timed([&] {
+    // Near the end: only the last account but one has it in its name. The best of three, as
+    // for the bare read.
+    const QString wanted = QStringLiteral("客户%1").arg(Accounts - 1);
+    Span find{1e9, 1e9};
+    for (int i = 0; i < 3; ++i) {
+        grid->setCurrentRow(0);
+        find = best(find, timed([&] {
+                        if (!grid->findNext(wanted))
+                            qFatal("find failed");
+                        painted->waitForPaint();
+                    }));
+        if (grid->currentRow() != Accounts - 2)
+            qFatal("find went to row %d", grid->currentRow());
+    }
+    const Span reopen = timed([&] {
         form->openAccountQuery();
         painted->waitForPaint();
     });
     const double rssEnd = residentMb();
 
-    std::printf("\n%d accounts, 30 columns\n", Accounts);
+    std::printf("\n%d accounts, 30 columns%30s %12s\n", Accounts, "wall", "CPU");
     row("bare SQLite: read all rows, every value", bare);
-    row("window open: columns built, first rows shown", open, 100);
-    std::printf("%-44s %9.2f x the bare read (median of %d opens)\n", "", open / bare, Opens);
+    row("window open: columns built, first rows shown", open);
+    std::printf("%-46s %9.2f x  %9.2f x   the bare read (median of %d opens)\n", "",
+                open.wall / bare.wall, open.cpu / bare.cpu, Opens);
     row("first open of the process", firstOpen);
-    row("jump to the last row (Ctrl+End)", last, 500);
+    row("open until every key is read", keysDone);
+    row("jump to the last row (Ctrl+End), keys read", last);
+    row("jump to the last row at once after opening", lastAtOnce);
     row("sort by a money column (title click)", sort);
+    ratio("  sort / bare read", sort, bare, 0.75);
     row("back to storage order", unsort);
-    row("find a text near the end", find);
-    row("reopen the list (after new/copy)", reopen);
-    std::printf("%-44s %9.1f MB   (limit  150 MB: %s)\n", "resident with the bank open", rssOpen,
-                rssOpen < 150 ? "ok" : "OVER");
-    std::printf("%-44s %9.1f MB\n", "resident before the window", rssBefore);
-    std::printf("%-44s %9.1f MB\n", "resident after sort, find, reopen", rssEnd);
-    std::printf("%-44s %9d pages of %d rows\n", "rows kept in memory",
+    row("find a text near the end (best of 3)", find);
+    ratio("  find / bare read", find, bare, 0.5);
+    row("reopen the list", reopen);
+    std::printf("%-46s %9.1f MB\n", "resident with the bank open", rssOpen);
+    std::printf("%-46s %9.1f MB\n", "resident before the window", rssBefore);
+    std::printf("%-46s %9.1f MB\n", "resident after sort, find, reopen", rssEnd);
+    std::printf("%-46s %9d pages of %d rows\n", "rows kept in memory",
                 grid->accountModel()->cachedPageCount(), AccountTableModel::PageSize);
+    result("open", open);
+    result("last", last);
+    result("rss", {qMax(rssOpen, rssEnd), qMax(rssOpen, rssEnd)});
+    result("find", find);
+    result("sort", sort);
+    result("bare", bare);
 
     form.reset();
     Connection::release(Connection::accountsName());
+    return 0;
+}
+
+// Each size in a process of its own, so that neither inherits the other's memory.
+QHash<QString, Span> runChild(const QString &program, int accounts)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QString::number(accounts)});
+    if (!child.waitForStarted() || !child.waitForFinished(-1))
+        qFatal("cannot run %s", qPrintable(program));
+    QHash<QString, Span> results;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() == 4 && words.first() == "result")
+            results.insert(QString::fromLatin1(words.at(1)),
+                           {words.at(2).toDouble(), words.at(3).toDouble()});
+        else
+            std::printf("%s\n", line.constData());
+    }
+    std::fflush(stdout);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qFatal("the run with %d accounts failed", accounts);
+    return results;
+}
+} // namespace
+
+// With a number of accounts, measures that size; without, measures 100,000 and 1,000,000 and
+// sets the larger beside the smaller.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VelmoraApplication app(argc, argv);
+    if (argc > 1) {
+        bool ok = false;
+        const int accounts = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (!ok || accounts < 1000)
+            qFatal("usage: %s [accounts, at least 1000]", argv[0]);
+        return runSize(accounts);
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    const QHash<QString, Span> small = runChild(program, 100000);
+    const QHash<QString, Span> large = runChild(program, 1000000);
+    std::printf("\n1,000,000 accounts beside 100,000, same run%23s %12s\n", "wall", "CPU");
+    ratio("open", large.value("open"), small.value("open"), 1.5);
+    ratio("jump to the last row", large.value("last"), small.value("last"), 1.5);
+    const double rss = large.value("rss").wall / small.value("rss").wall;
+    std::printf("%-46s %9.2f x               goal <= 2.00: %s\n", "resident memory", rss,
+                rss <= 2 ? "met" : "NOT MET");
+    ratio("find / bare read at 1,000,000", large.value("find"), large.value("bare"), 0.5);
+    ratio("sort / bare read at 1,000,000", large.value("sort"), large.value("bare"), 0.75);
+    ratio("find / bare read at 100,000", small.value("find"), small.value("bare"), 0.5);
+    ratio("sort / bare read at 100,000", small.value("sort"), small.value("bare"), 0.75);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Times new, copy and delete of an account in a large bank (100,000 accounts, 1,000,000
-// statement lines) through the account list window, each until the reopened list is painted
-// with the row concerned current, next to the same statements run with the bare SQLite library.
+// statement lines) through the account list window, each until the list is painted again with
+// the row concerned current, next to the same statements run with the bare SQLite library.
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
 #include "accounts/bankoptionform.h"
@@ -15,6 +15,7 @@
 #include "store/statements.h"
 #include "store/tablenames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -130,12 +131,6 @@ QStringList columns(sqlite3 *db, const QString &table, const QString &leftOut)
     return names;
 }
 
-// The bare library's share of "the list reopened": the row keys read again.
-void readKeys(sqlite3 *db)
-{
-    runBare(db, Statements::accountKeys(TableNames::accountTable(BankCode)));
-}
-
 struct BareTimes
 {
     QList<double> create, copy, remove;
@@ -158,7 +153,6 @@ BareTimes bareRounds(const QString &path, qint64 oldNumber)
         runBare(db, Statements::setAccountNumber(BankCode, rowid, number));
         runBare(db, Statements::insertMoneyConfig(BankCode, number));
         execSql(db, "COMMIT");
-        readKeys(db);
         times.create << clock.nsecsElapsed() / 1e6;
 
         clock.start();
@@ -175,7 +169,6 @@ BareTimes bareRounds(const QString &path, qint64 oldNumber)
         runBare(db, Statements::copyMoneyConfig(BankCode, columns(db, "T_MoneyConfig", "ID"),
                                                 copyNumber, oldNumber));
         execSql(db, "COMMIT");
-        readKeys(db);
         times.copy << clock.nsecsElapsed() / 1e6;
 
         clock.start();
@@ -185,7 +178,6 @@ BareTimes bareRounds(const QString &path, qint64 oldNumber)
         runBare(db, Statements::deleteMoneyConfig(BankCode, deleted));
         runBare(db, Statements::deleteStatementLines(BankCode, deleted));
         execSql(db, "COMMIT");
-        readKeys(db);
         times.remove << clock.nsecsElapsed() / 1e6;
         if (deleted != copyNumber)
             qFatal("bare delete removed the wrong account");
@@ -238,8 +230,9 @@ StoreTimes storeRounds(qint64 oldNumber)
 
 void row(const char *what, double ms, double storeMs, double bareMs)
 {
-    std::printf("%-40s %7.1f ms %s %7.1f ms %9.1f ms\n", what, ms, ms < 100 ? "ok  " : "OVER",
-                storeMs, bareMs);
+    const double ratio = ms / bareMs;
+    std::printf("%-40s %7.1f ms %7.1f ms %9.1f ms %6.2f x  (goal <= 1.20: %s)\n", what, ms, storeMs,
+                bareMs, ratio, ratio <= 1.2 ? "met" : "NOT MET");
 }
 } // namespace
 
@@ -283,6 +276,9 @@ int main(int argc, char *argv[])
     AccountGrid *grid = form->grid();
     grid->viewport()->grab();
     AccountTableModel *model = form->accountModel();
+    // The rest of the keys come from the event loop, as for a user.
+    while (!model->keysComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (model->recordCount() != Accounts)
         qFatal("the list holds %d rows", model->recordCount());
 
@@ -325,16 +321,18 @@ int main(int argc, char *argv[])
     Connection::release(Connection::accountsName());
 
     const BareTimes bare = bareRounds(database, Accounts);
-    std::printf("\n%d accounts, %d statement lines; median of %d rounds, limit 100 ms\n", Accounts,
-                Lines, Rounds);
-    std::printf("%-40s %10s %12s %12s\n", "", "window", "store only", "bare SQLite");
-    row("new account, list reopened", median(creates), median(store.create), median(bare.create));
-    row("copy with 1,000 lines, list reopened", median(copies), median(store.copy),
-        median(bare.copy));
-    row("delete with 1,000 lines, list reopened", median(deletes), median(store.remove),
+    std::printf("\n%d accounts, %d statement lines; median of %d rounds\n", Accounts, Lines,
+                Rounds);
+    std::printf("%-40s %10s %10s %12s %18s\n", "", "window", "store only", "bare SQLite",
+                "window / bare");
+    row("new account, shown in the list", median(creates), median(store.create),
+        median(bare.create));
+    row("copy with 1,000 lines, shown", median(copies), median(store.copy), median(bare.copy));
+    row("delete with 1,000 lines, list updated", median(deletes), median(store.remove),
         median(bare.remove));
-    std::printf("window: the toolbar command until the reopened list is painted; store only: the\n"
-                "transaction alone; bare: the same statements and transaction through the SQLite\n"
-                "library, then the row keys read again.\n");
+    std::printf(
+        "window: the toolbar command until the list is painted again (the row's key added\n"
+        "or removed, no other key read); store only: the transaction alone; bare: the same\n"
+        "statements and transaction through the SQLite library.\n");
     return 0;
 }

@@ -158,10 +158,27 @@ void AccountGrid::keyPressEvent(QKeyEvent *event)
         // Never a bare row delete: the account's statement lines and money settings go with it.
         emit deleteRequested();
     } else {
+        if (event->key() == Qt::Key_End && event->modifiers().testFlag(Qt::ControlModifier) &&
+            !completeKeys())
+            return;
         QTableView::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+// The last row is the table's, not the last one read so far.
+bool AccountGrid::completeKeys()
+{
+    if (!m_accounts)
+        return true;
+    try {
+        m_accounts->completeKeys();
+    } catch (const AppError &error) {
+        Messages::showError(window(), error.text());
+        return false;
+    }
+    return true;
 }
 
 void AccountGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -263,7 +280,7 @@ void AccountGrid::copySelection()
 
 void AccountGrid::selectAllCells()
 {
-    if (!model() || model()->rowCount() == 0 || model()->columnCount() == 0)
+    if (!completeKeys() || !model() || model()->rowCount() == 0 || model()->columnCount() == 0)
         return;
     // Works in every mode, as the grid's edit action does, without changing the mode.
     selectionModel()->select(

@@ -69,6 +69,7 @@ private:
     void setupLook();
     void setupHeaders();
     void sortByTitle(int column);
+    bool completeKeys();
     QList<int> shownColumns() const; // logical indexes in the order on screen
     bool mayLeave(const QModelIndex &target);
 

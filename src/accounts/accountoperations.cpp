@@ -44,8 +44,10 @@ void AccountOperations::newAccount()
         Messages::showError(m_owner, error.text());
         return;
     }
+    if (!joinList(added.rowid))
+        return;
     emit showAccountRequested(added.rowid);
-    // Only once the list shows it: a list that could not be read again edits nothing.
+    // Only once the list shows it: a list that could not take it edits nothing.
     const int row = m_model->rowOfKey(added.rowid);
     if (row >= 0 && row == m_grid->currentRow())
         emit editRequested();
@@ -76,7 +78,8 @@ void AccountOperations::copyAccount()
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
-    emit showAccountRequested(added.rowid);
+    if (joinList(added.rowid))
+        emit showAccountRequested(added.rowid);
 }
 
 void AccountOperations::deleteAccount()
@@ -106,6 +109,7 @@ void AccountOperations::deleteAccount()
         Messages::showError(m_owner, error.text());
         return;
     }
+    m_model->removeKeys(keys); // the rest of the list stays as it was read
     emit showAccountRequested(next);
 }
 
@@ -181,6 +185,18 @@ bool AccountOperations::postPending()
         m_model->post();
     } catch (const AppError &error) {
         Messages::showError(m_owner, error.text());
+        return false;
+    }
+    return true;
+}
+
+// The added row joins the list by its key; the others stay as they are.
+bool AccountOperations::joinList(qint64 rowid)
+{
+    try {
+        m_model->insertKey(rowid);
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
         return false;
     }
     return true;

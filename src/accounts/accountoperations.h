@@ -32,13 +32,14 @@ public:
     bool postPending();
 
 signals:
-    void showAccountRequested(qint64 key); // read the list again, make this account current
+    void showAccountRequested(qint64 key); // make this account current (the list holds it)
     void editRequested();                  // switch the field editors into edit mode
 
 private:
     AccountRecords records() const;
     bool confirmDelete(const QList<int> &rows, const QList<qint64> &keys);
     QString accountLabel(int row) const;
+    bool joinList(qint64 rowid);
     qint64 keyAfterDelete(const QList<int> &rows) const;
 
     AccountTableModel *m_model;

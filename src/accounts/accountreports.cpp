@@ -17,9 +17,10 @@
 
 ReportTable AccountReports::list(const AccountGrid *grid)
 {
-    const AccountTableModel *model = grid->accountModel();
+    AccountTableModel *model = grid->accountModel();
     if (!model || !model->isOpen())
         return {};
+    model->completeKeys(); // every row, not only those read so far; throws AppError
     return ReportView::table(grid, [model](int section) { return model->fieldKind(section); });
 }
 

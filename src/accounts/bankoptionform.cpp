@@ -242,7 +242,9 @@ void TBankOptionForm::trackSelectedAccount()
 
 void TBankOptionForm::showAccount(qint64 key)
 {
-    if (!openAccountQuery())
+    // The operations keep the list's keys up to date; only a list that lost its last account
+    // is read again, so that the panel shows nothing.
+    if (m_model->recordCount() == 0 && !openAccountQuery())
         return;
     const int row = m_model->rowOfKey(key);
     if (row >= 0)

@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <limits>
 
 namespace {
 QDateTime parseDateTime(const QString &text)
@@ -27,6 +29,8 @@ QDateTime parseDateTime(const QString &text)
 AccountTableModel::AccountTableModel(QString connectionName, QObject *parent)
     : QAbstractTableModel(parent), m_connection(std::move(connectionName))
 {
+    m_keyTimer.setSingleShot(true);
+    connect(&m_keyTimer, &QTimer::timeout, this, &AccountTableModel::readKeyStep);
 }
 
 QString AccountTableModel::tableOfListStatement(const QString &statement)
@@ -60,16 +64,22 @@ void AccountTableModel::open(const QString &listStatement)
     m_pendingRow = -1;
     m_pending.clear();
     clearCache();
+    m_keyTimer.stop();
     try {
-        m_keys = readKeys(-1, m_sortOrder);
+        // The first screens show at once; the rest of the keys follow from the event loop.
+        m_keys = readKeysAfter(std::numeric_limits<qint64>::min(), m_firstKeys);
+        m_keysComplete = m_keys.size() < m_firstKeys;
     } catch (...) {
         m_table.clear();
         m_fields.clear();
         m_keys.clear();
+        m_keysComplete = true;
         endResetModel();
         throw;
     }
     endResetModel();
+    if (!m_keysComplete)
+        m_keyTimer.start(0);
 }
 
 void AccountTableModel::reload()
@@ -79,6 +89,8 @@ void AccountTableModel::reload()
     post();
     const QList<qint64> keys = readKeys(m_sortColumn, m_sortOrder);
     clearCache();
+    m_keyTimer.stop();
+    m_keysComplete = true;
     // Rows keep their places rather than resetting the model: a reset would also reset the
     // columns of the views (their order, widths and hiding).
     const int oldCount = recordCount();
@@ -128,6 +140,134 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
     return keys;
 }
 
+QList<qint64> AccountTableModel::readKeysAfter(qint64 key, int count) const
+{
+    QSqlQuery query =
+        BoundQuery::run(m_connection, Statements::accountKeysAfter(m_table, key, count));
+    QList<qint64> keys;
+    if (count > 0)
+        keys.reserve(count);
+    while (query.next())
+        keys.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        throw AppError(query.lastError().text());
+    return keys;
+}
+
+void AccountTableModel::appendKeys(const QList<qint64> &keys, bool complete)
+{
+    if (!keys.isEmpty()) {
+        const int count = recordCount();
+        beginInsertRows({}, count, count + int(keys.size()) - 1);
+        m_keys.append(keys);
+        endInsertRows();
+    }
+    if (complete && !m_keysComplete) {
+        m_keysComplete = true;
+        m_keyTimer.stop();
+        emit keysCompleted();
+    }
+}
+
+// Only ever in storage order: a sorted list is read whole.
+void AccountTableModel::readKeyStep()
+{
+    if (m_keysComplete || m_keys.isEmpty())
+        return;
+    QList<qint64> keys;
+    try {
+        keys = readKeysAfter(m_keys.last(), m_keyStep);
+    } catch (const AppError &error) {
+        // Tried again by whatever needs the whole list, which can report it.
+        m_lastError = error.text();
+        return;
+    }
+    appendKeys(keys, keys.size() < m_keyStep);
+    if (!m_keysComplete)
+        m_keyTimer.start(0);
+}
+
+void AccountTableModel::completeKeys()
+{
+    if (m_keysComplete)
+        return;
+    appendKeys(readKeysAfter(m_keys.last(), 0), true);
+}
+
+void AccountTableModel::setKeySteps(int first, int step)
+{
+    m_firstKeys = qMax(1, first);
+    m_keyStep = qMax(1, step);
+}
+
+bool AccountTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_keysComplete;
+}
+
+void AccountTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        readKeyStep();
+}
+
+int AccountTableModel::insertKey(qint64 key)
+{
+    if (!isOpen())
+        return -1;
+    post();
+    completeKeys();
+    int row = loadedRowOfKey(key);
+    if (row >= 0)
+        return row;
+    if (m_sortColumn >= 0) {
+        // Its place in the sort order is the database's to say.
+        reload();
+        return loadedRowOfKey(key);
+    }
+    row = int(std::lower_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin());
+    beginInsertRows({}, row, row);
+    m_keys.insert(row, key);
+    dropPagesFrom(row);
+    endInsertRows();
+    return row;
+}
+
+void AccountTableModel::removeKeys(const QList<qint64> &keys)
+{
+    if (!isOpen())
+        return;
+    post();
+    // A key not read yet needs nothing: its row is gone before the list reaches it.
+    QList<int> rows;
+    for (qint64 key : keys) {
+        const int row = loadedRowOfKey(key);
+        if (row >= 0)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows) {
+        beginRemoveRows({}, row, row);
+        m_keys.removeAt(row);
+        dropPagesFrom(row);
+        endRemoveRows();
+    }
+}
+
+void AccountTableModel::dropPagesFrom(int row)
+{
+    const int first = row / PageSize;
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key() >= first) {
+            m_recentPages.removeOne(it.key());
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 QStringList AccountTableModel::fieldNames() const
 {
     QStringList names;
@@ -165,9 +305,22 @@ qint64 AccountTableModel::keyAt(int row) const
     return row >= 0 && row < m_keys.size() ? m_keys.at(row) : -1;
 }
 
-int AccountTableModel::rowOfKey(qint64 key) const
+int AccountTableModel::loadedRowOfKey(qint64 key) const
 {
-    return int(m_keys.indexOf(key));
+    if (m_sortColumn >= 0)
+        return int(m_keys.indexOf(key));
+    // Storage order is key order.
+    const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
+    return it != m_keys.cend() && *it == key ? int(it - m_keys.cbegin()) : -1;
+}
+
+int AccountTableModel::rowOfKey(qint64 key)
+{
+    const int row = loadedRowOfKey(key);
+    if (row >= 0 || m_keysComplete)
+        return row;
+    completeKeys();
+    return loadedRowOfKey(key);
 }
 
 QVariant AccountTableModel::value(int row, int column) const
@@ -280,7 +433,7 @@ void AccountTableModel::cancel()
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int AccountTableModel::find(const QString &text, const QList<int> &columns, int afterRow) const
+int AccountTableModel::find(const QString &text, const QList<int> &columns, int afterRow)
 {
     if (text.isEmpty() || m_keys.isEmpty())
         return -1;
@@ -289,6 +442,38 @@ int AccountTableModel::find(const QString &text, const QList<int> &columns, int 
         if (column >= 0 && column < m_fields.size())
             fields << fieldName(column);
     }
+    if (m_sortColumn < 0) {
+        const int row = findByKey(fields, text, afterRow);
+        if (row != -2)
+            return row;
+    }
+    completeKeys();
+    return findInList(fields, text, afterRow);
+}
+
+// Storage order is key order, so the next row holding the text is the first key after the
+// current one that does, or failing that the first one up to it. -2 when the key found is not
+// in the list (added since by someone else) and the whole list has to be searched.
+int AccountTableModel::findByKey(const QStringList &fields, const QString &text, int afterRow)
+{
+    const bool fromRow = afterRow >= 0 && afterRow < recordCount();
+    const qint64 from = fromRow ? keyAt(afterRow) : std::numeric_limits<qint64>::min();
+    for (bool after : {true, false}) {
+        if (!after && !fromRow)
+            break;
+        QSqlQuery query = BoundQuery::run(
+            m_connection, Statements::findNextAccount(m_table, fields, text, from, after));
+        if (query.next()) {
+            const int row = rowOfKey(query.value(0).toLongLong());
+            return row >= 0 ? row : -2;
+        }
+    }
+    return -1;
+}
+
+int AccountTableModel::findInList(const QStringList &fields, const QString &text,
+                                  int afterRow) const
+{
     QSqlQuery query =
         BoundQuery::run(m_connection, Statements::findAccountRows(m_table, fields, text));
     QSet<qint64> matches;
@@ -379,6 +564,7 @@ void AccountTableModel::sort(int column, Qt::SortOrder order)
     QList<qint64> keys;
     try {
         post();
+        completeKeys(); // a layout change may not change the row count
         keys = readKeys(column, order);
     } catch (const AppError &error) {
         emit errorOccurred(error.text());
@@ -389,6 +575,8 @@ void AccountTableModel::sort(int column, Qt::SortOrder order)
     m_keys = keys;
     m_sortColumn = column;
     m_sortOrder = order;
+    m_keyTimer.stop();
+    m_keysComplete = true;
     clearCache();
     remapPersistentRows(oldKeys);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
-// The rows of one bank's account table for the grid and the field editors. A bank may hold
-// 100,000 accounts, so only the row keys are read at once; rows come in pages by key, and only
-// the pages near what was shown last are kept.
+// The rows of one bank's account table for the grid and the field editors. A bank may hold a
+// million accounts, so only the row keys are kept; rows come in pages by key, and only the pages
+// near what was shown last are kept. Opening reads the first keys only and the rest in steps
+// from the event loop, the row count growing as they come; whatever needs the whole list (a
+// find, a jump to a key, an added row) completes it first.
 //
 // Edits collect in one pending row, as in a record set: setData() changes the row's values
 // without writing them, post() writes them with one UPDATE by key, cancel() drops them.
@@ -25,6 +28,8 @@ class AccountTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 10;
+    static constexpr int FirstKeys = 1000; // read by open(), enough for the first screens
+    static constexpr int KeyStep = 50000;  // read per step after that, a few milliseconds
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
@@ -34,6 +39,17 @@ public:
     // Reads the row keys again; fields, sort order and the columns of the views stay. Rows keep
     // their positions: rows added show at the end. Posts a pending row first. Throws AppError.
     void reload();
+    // Rows added or deleted by a record operation, without reading every key again. insertKey()
+    // gives the row of the key (its place in storage order, or in the sort order); a key
+    // already listed stays where it is. Both post a pending row first. Throw AppError.
+    int insertKey(qint64 key);
+    void removeKeys(const QList<qint64> &keys);
+
+    // Whether every key has been read; completeKeys() reads the rest now (throws AppError).
+    bool keysComplete() const { return m_keysComplete; }
+    void completeKeys();
+    // Smaller steps let a test see a list being completed; they count from the next open().
+    void setKeySteps(int first, int step);
     bool isOpen() const { return !m_table.isEmpty(); }
     QString table() const { return m_table; }
 
@@ -49,9 +65,11 @@ public:
     QString declaredType(int column) const;    // as the table declares it, e.g. "INTEGER"
     int fieldIndex(const QString &name) const; // letter case ignored; -1 when absent
 
-    int recordCount() const { return int(m_keys.size()); }
+    int recordCount() const { return int(m_keys.size()); } // the keys read so far
     qint64 keyAt(int row) const;
-    int rowOfKey(qint64 key) const;            // -1 when the key is not in the list
+    // -1 when the key is not in the table's list; completes the list when it has to look
+    // further. Throws AppError.
+    int rowOfKey(qint64 key);
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
 
@@ -63,8 +81,9 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // Next row after `afterRow` (wrapping round) where one of the columns holds the text, ASCII
-    // letters in any case; -1 when none does. Throws AppError.
-    int find(const QString &text, const QList<int> &columns, int afterRow) const;
+    // letters in any case; -1 when none does. In storage order one statement finds the next
+    // key. Throws AppError.
+    int find(const QString &text, const QList<int> &columns, int afterRow);
 
     int cachedPageCount() const { return int(m_pages.size()); }
     QString lastError() const { return m_lastError; }
@@ -75,6 +94,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // column -1 restores storage order. A pending row is posted first; when that fails the
     // order stays and errorOccurred() tells why.
@@ -83,6 +104,7 @@ public:
 signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
     void errorOccurred(const QString &text);
+    void keysCompleted();
 
 private:
     struct Field
@@ -96,6 +118,13 @@ private:
 
     QList<Field> readFields(const QString &table) const;
     QList<qint64> readKeys(int sortColumn, Qt::SortOrder order) const;
+    QList<qint64> readKeysAfter(qint64 key, int count) const;
+    void appendKeys(const QList<qint64> &keys, bool complete);
+    void readKeyStep();
+    int loadedRowOfKey(qint64 key) const;
+    int findByKey(const QStringList &fields, const QString &text, int afterRow);
+    int findInList(const QStringList &fields, const QString &text, int afterRow) const;
+    void dropPagesFrom(int row);
     const Row *cachedRow(int row) const;
     void loadPage(int page) const;
     void clearCache();
@@ -108,6 +137,10 @@ private:
     QString m_table;
     QList<Field> m_fields;
     QList<qint64> m_keys;
+    bool m_keysComplete = true;
+    int m_firstKeys = FirstKeys;
+    int m_keyStep = KeyStep;
+    QTimer m_keyTimer;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 

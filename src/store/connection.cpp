@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "store/sqldialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,12 @@ QSqlDatabase Connection::open(const QString &name)
         db.close();
         throw AppError(QStringLiteral("数据库文件 %1 已损坏，或不是 SQLite 数据库：%2")
                            .arg(QDir::toNativeSeparators(path), reason));
+    }
+    try {
+        SqlDialect::prepare(db);
+    } catch (...) {
+        db.close();
+        throw;
     }
     return db;
 }

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/blanktext.h"
+#include "store/sqldialect.h"
 #include "store/tablenames.h"
 
 namespace {
@@ -219,27 +220,38 @@ SqlStatement Statements::accountColumns(const QString &table)
 SqlStatement Statements::accountKeys(const QString &table, const QString &orderField,
                                      bool descending)
 {
-    // The explicit rowid order matters: for a bare rowid list SQLite may walk a smaller index
+    const QString key = SqlDialect::rowKey();
+    // The explicit key order matters: for a bare key list SQLite may walk a smaller index
     // instead of the table, which would give the rows in that index's order.
-    QString text = QStringLiteral("SELECT rowid FROM ") + TableNames::quote(table) +
-                   QStringLiteral(" ORDER BY ");
+    QString text = QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") +
+                   TableNames::quote(table) + QStringLiteral(" ORDER BY ");
     if (!orderField.isEmpty())
         text += TableNames::quote(orderField) +
                 (descending ? QStringLiteral(" DESC,") : QStringLiteral(" ASC,"));
-    return {text + QStringLiteral("rowid"), {}};
+    return {text + key, {}};
+}
+
+SqlStatement Statements::accountKeysAfter(const QString &table, qint64 afterKey, int count)
+{
+    const QString key = SqlDialect::rowKey();
+    return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
+                QStringLiteral(" WHERE ") + key + QStringLiteral(">? ORDER BY ") + key +
+                (count > 0 ? SqlDialect::limit(count) : QString()),
+            {afterKey}};
 }
 
 SqlStatement Statements::accountRows(const QString &table, const QList<qint64> &keys)
 {
+    const QString key = SqlDialect::rowKey();
     QStringList marks;
     QVariantList values;
-    for (qint64 key : keys) {
+    for (qint64 value : keys) {
         marks << QStringLiteral("?");
-        values << key;
+        values << value;
     }
-    return {QStringLiteral("SELECT rowid,* FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE rowid IN (") + marks.join(QLatin1Char(',')) +
-                QLatin1Char(')'),
+    return {QStringLiteral("SELECT ") + key + QStringLiteral(",* FROM ") +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + key +
+                QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
             values};
 }
 
@@ -252,30 +264,41 @@ SqlStatement Statements::updateAccountRow(const QString &table, const QStringLis
     QVariantList bound = values;
     bound << key;
     return {QStringLiteral("UPDATE ") + TableNames::quote(table) + QStringLiteral(" SET ") +
-                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
+                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") +
+                SqlDialect::rowKey() + QStringLiteral("=?"),
             bound};
 }
+
+namespace {
+// Rows where one of the fields holds the text.
+SqlStatement anyFieldContains(const QStringList &fields, const QString &text)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << TableNames::quote(field);
+    const SqlDialect::Condition condition = SqlDialect::anyContains(quoted, text);
+    return {condition.text, condition.values};
+}
+} // namespace
 
 SqlStatement Statements::findAccountRows(const QString &table, const QStringList &fields,
                                          const QString &text)
 {
-    // LIKE ignores the case of ASCII letters by itself and is much cheaper than lower() on
-    // every value; the text's own wildcards are escaped.
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
-    QStringList conditions;
-    QVariantList values;
-    for (const QString &field : fields) {
-        conditions << TableNames::quote(field) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-        values << pattern;
-    }
-    if (conditions.isEmpty())
-        conditions << QStringLiteral("0");
-    return {QStringLiteral("SELECT rowid FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")) +
-                QStringLiteral(" ORDER BY rowid"),
-            values};
+    const QString key = SqlDialect::rowKey();
+    const SqlStatement found = anyFieldContains(fields, text);
+    return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
+                QStringLiteral(" WHERE ") + found.text + QStringLiteral(" ORDER BY ") + key,
+            found.values};
+}
+
+SqlStatement Statements::findNextAccount(const QString &table, const QStringList &fields,
+                                         const QString &text, qint64 key, bool after)
+{
+    const QString rowKey = SqlDialect::rowKey();
+    const SqlStatement found = anyFieldContains(fields, text);
+    return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + rowKey +
+                (after ? QStringLiteral(">?") : QStringLiteral("<=?")) + QStringLiteral(" AND ") +
+                found.text + QStringLiteral(" ORDER BY ") + rowKey + SqlDialect::limit(1),
+            QVariantList{key} + found.values};
 }

@@ -54,12 +54,18 @@ public:
     // Keys in list order: storage order, or by a column (ties in storage order).
     static SqlStatement accountKeys(const QString &table, const QString &orderField = {},
                                     bool descending = false);
+    // The next `count` keys (all of them for 0) in storage order after afterKey, for a key list
+    // read in steps.
+    static SqlStatement accountKeysAfter(const QString &table, qint64 afterKey, int count);
     static SqlStatement accountRows(const QString &table, const QList<qint64> &keys);
     static SqlStatement updateAccountRow(const QString &table, const QStringList &fields,
                                          const QVariantList &values, qint64 key);
     // Keys of the rows where one of the fields holds the text (ASCII letters in any case).
     static SqlStatement findAccountRows(const QString &table, const QStringList &fields,
                                         const QString &text);
+    // The first such key in storage order after `key` (after) or up to and with it (!after).
+    static SqlStatement findNextAccount(const QString &table, const QStringList &fields,
+                                        const QString &text, qint64 key, bool after);
 
 private:
     static SqlStatement copyRows(const QString &table, const QStringList &fields,

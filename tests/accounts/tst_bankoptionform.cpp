@@ -121,6 +121,7 @@ private slots:
     void mouseDown_choosesSelectionMode();
     void selectionModes_multiRowThenCellEditing();
     void grid_sortFindCopySelectAll();
+    void grid_lastRowWhileKeysStillComing();
     void deleteKeys_askTheDeleteCommand();
     void close_postsEditFromCellEditor();
     void rowMove_postsEditOrStaysWhenRefused();
@@ -514,6 +515,21 @@ void BankOptionFormTest::grid_sortFindCopySelectAll()
     QVERIFY(catcher.boxes().isEmpty());
     QVERIFY(!grid->findNext(QStringLiteral("不存在")));
     QCOMPARE(catcher.texts(), QStringList{"找不到“不存在”！"});
+    QCOMPARE(grid->currentRow(), 5);
+}
+
+void BankOptionFormTest::grid_lastRowWhileKeysStillComing()
+{
+    AppState::CurrentBankCode = QStringLiteral("B01");
+    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
+    TBankOptionForm form;
+    form.accountModel()->setKeySteps(2, 2);
+    form.show();
+    AccountGrid *grid = form.grid();
+    QCOMPARE(grid->model()->rowCount(), 2);
+    grid->setCurrentRow(0);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->model()->rowCount(), 6);
     QCOMPARE(grid->currentRow(), 5);
 }
 

@@ -50,6 +50,11 @@ private slots:
     void sort_byColumnFollowsRecordsAndGoesBack();
     void reload_keepsColumnsAndPositions();
     void find_wrapsAndIgnoresCase();
+    void find_textsAndNumbers_data();
+    void find_textsAndNumbers();
+    void keys_restComeInStepsFromTheEventLoop();
+    void keys_completedWhenTheWholeListCounts();
+    void insertAndRemoveKeys_touchOnlyTheirRows();
 };
 
 void AccountTableModelTest::init()
@@ -329,6 +334,117 @@ void AccountTableModelTest::find_wrapsAndIgnoresCase()
     QCOMPARE(m_model->find("a_b", columns, 0), -1); // the text's wildcards are plain characters
     QCOMPARE(m_model->find("s 5", columns, 0), 2);
     QCOMPARE(m_model->find("50% more", {column("户名")}, 0), -1);
+}
+
+void AccountTableModelTest::find_textsAndNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("row");
+    QTest::newRow("digits in a text") << "450"
+                                      << "户名" << 449;
+    QTest::newRow("a money value written out") << "4.5"
+                                               << "余额" << 2;
+    QTest::newRow("a text kept in a money column") << "about"
+                                                   << "余额" << 6;
+    QTest::newRow("no ASCII letters") << "客户"
+                                      << "备注" << 9;
+    QTest::newRow("a number's own letters") << "e+40"
+                                            << "余额" << 10;
+    QTest::newRow("nothing") << "e+41"
+                             << "余额" << -1;
+}
+
+void AccountTableModelTest::find_textsAndNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(int, row);
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 'About 7' WHERE ID = 7");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = '老客户' WHERE ID = 10");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 1e40 WHERE ID = 11"); // written out as 1.0e+40
+    QCOMPARE(m_model->find(text, {column(field)}, -1), row);
+}
+
+void AccountTableModelTest::keys_restComeInStepsFromTheEventLoop()
+{
+    AccountTableModel model(Connection::accountsName());
+    model.setKeySteps(100, 150);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy completed(&model, &AccountTableModel::keysCompleted);
+    model.open(List);
+    QCOMPARE(model.rowCount(), 100);
+    QVERIFY(!model.keysComplete());
+    QVERIFY(model.canFetchMore({}));
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(model.rowCount(), 450);
+    QVERIFY(!model.canFetchMore({}));
+    QList<int> lastRows;
+    for (const QList<QVariant> &signal : inserted)
+        lastRows << signal.at(2).toInt();
+    QCOMPARE(lastRows, QList<int>({249, 399, 449}));
+    for (int row : {99, 100, 449}) {
+        QCOMPARE(model.keyAt(row), qint64(row + 1));
+        QCOMPARE(model.text(row, "户名"), QStringLiteral("name%1").arg(row + 1));
+    }
+}
+
+void AccountTableModelTest::keys_completedWhenTheWholeListCounts()
+{
+    const QList<int> columns{column("户名")};
+    const auto opened = [] {
+        auto model = std::make_unique<AccountTableModel>(Connection::accountsName());
+        model->setKeySteps(100, 1000);
+        model->open(List);
+        return model;
+    };
+    auto model = opened();
+    QCOMPARE(model->find("name450", columns, 5), 449);
+    QVERIFY(model->keysComplete());
+
+    model = opened();
+    QCOMPARE(model->rowOfKey(300), 299);
+    QCOMPARE(model->rowOfKey(451), -1);
+    QVERIFY(model->keysComplete());
+
+    model = opened();
+    model->sort(column("余额"), Qt::DescendingOrder);
+    QCOMPARE(model->rowCount(), 450);
+    QCOMPARE(model->keyAt(0), qint64(450));
+    QCOMPARE(model->find("name449", columns, -1), 1); // sorted: searched in list order
+    QCOMPARE(model->find("name44", columns, 1), 2);
+}
+
+void AccountTableModelTest::insertAndRemoveKeys_touchOnlyTheirRows()
+{
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("name5")); // its page is cached
+    TestDb::exec("DELETE FROM \"帐户_B01\" WHERE ID IN (5, 7)");
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelAboutToBeReset);
+    m_model->removeKeys({7, 5, 999});
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(m_model->recordCount(), 448);
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("name6"));
+    QCOMPARE(m_model->text(5, "户名"), QStringLiteral("name8"));
+
+    TestDb::exec("INSERT INTO \"帐户_B01\" (ID, \"户名\", \"余额\") VALUES (5, 'back', 0.5), "
+         "(451, 'last', 1000)");
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QCOMPARE(m_model->insertKey(5), 4); // storage order is key order
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("back"));
+    QCOMPARE(m_model->text(5, "户名"), QStringLiteral("name6"));
+    QCOMPARE(m_model->insertKey(451), 449);
+    QCOMPARE(m_model->insertKey(451), 449); // listed already
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(resets.size(), 0);
+
+    m_model->sort(column("余额"), Qt::DescendingOrder);
+    TestDb::exec("INSERT INTO \"帐户_B01\" (ID, \"户名\", \"余额\") VALUES (7, 'middle', 300.25)");
+    const int row = m_model->insertKey(7);
+    QCOMPARE(m_model->text(row, "户名"), QStringLiteral("middle"));
+    QVERIFY(m_model->value(row - 1, column("余额")).toDouble() >= 300.25);
+    QVERIFY(m_model->value(row + 1, column("余额")).toDouble() < 300.25);
+    QCOMPARE(m_model->recordCount(), 451);
 }
 
 QTEST_GUILESS_MAIN(AccountTableModelTest)
