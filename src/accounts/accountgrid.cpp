@@ -175,7 +175,7 @@ bool AccountGrid::completeKeys()
     try {
         m_accounts->completeKeys();
     } catch (const AppError &error) {
-        Messages::showError(window(), error.text());
+        Messages::showError(window(), error);
         return false;
     }
     return true;

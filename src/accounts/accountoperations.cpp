@@ -196,7 +196,7 @@ bool AccountOperations::joinList(qint64 rowid)
     try {
         m_model->insertKey(rowid);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;

@@ -378,7 +378,7 @@ bool TBankListForm::storeTypedName()
     try {
         m_banks->postRow(row);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "store/columnfacts.h"
 #include "store/singletableselect.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
