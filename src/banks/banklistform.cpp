@@ -8,10 +8,12 @@
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
+#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
+#include "store/connection.h"
 #include "store/lastbank.h"
 
 #include <QApplication>
@@ -279,6 +281,8 @@ void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const 
 
 void TBankListForm::OKButtonClick()
 {
+    if (!storeTypedName())
+        return;
     // The name as the row holds it now: handed over by the editor, stored or not.
     const int row = currentRow();
     const QString name = m_banks->text(row, BankListModel::nameField());
@@ -294,7 +298,7 @@ void TBankListForm::OKButtonClick()
         ShowWarning(this, problem);
         return;
     }
-    if (!rememberLastBank())
+    if (accountTableMissing() || !rememberLastBank())
         return;
     openAccountList(true);
 }
@@ -306,6 +310,8 @@ void TBankListForm::DBGridEh1DblClick()
 
 void TBankListForm::LastBankButtonClick()
 {
+    if (!storeTypedName())
+        return;
     // A failure to read goes to the error handler.
     if (const std::optional<LastBank::Bank> lastBank = LastBank::read()) {
         AppState::CurrentBankName = lastBank->name;
@@ -314,6 +320,8 @@ void TBankListForm::LastBankButtonClick()
     if (BlankText::isBlank(AppState::CurrentBankName) ||
         BlankText::isBlank(AppState::CurrentBankCode))
         RaiseMissingParameter();
+    if (accountTableMissing())
+        return;
     openAccountList(false);
 }
 
@@ -348,6 +356,33 @@ bool TBankListForm::rememberLastBank()
         return false;
     }
     return true;
+}
+
+// The buttons never take the focus, so a name still being typed has not reached its row: it is
+// handed over and stored before the button does its work.
+bool TBankListForm::storeTypedName()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_banks->canRename())
+        return true;
+    m_mapper->submit();
+    try {
+        m_banks->postRow(row);
+    } catch (const AppError &error) {
+        ShowDatabaseError(error.text());
+        return false;
+    }
+    return true;
+}
+
+// Checked before T_LastBank is written: a bank without its account table is not remembered.
+bool TBankListForm::accountTableMissing()
+{
+    const QString missing =
+        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
+    if (!missing.isEmpty())
+        ShowWarning(this, missing);
+    return !missing.isEmpty();
 }
 
 void TBankListForm::openAccountList(bool showInLastBankEdit)

@@ -52,6 +52,8 @@ private:
     void LastBankButtonClick();
     void CancelButtonClick();
 
+    bool storeTypedName();
+    bool accountTableMissing();
     bool rememberLastBank();
     void openAccountList(bool showInLastBankEdit);
     void tellBankUsed(const QString &name);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 ColumnFitter::ColumnFitter(QTableView *view)
@@ -49,20 +50,25 @@ void ColumnFitter::fit()
     if (available <= 0 || (others.isEmpty() && !keepsOne))
         return;
 
-    m_fitting = true;
-    int room = available;
-    if (keepsOne) {
-        if (others.isEmpty()) {
+    // Changing the scroll bar resizes the viewport at once: that must not refit half-way.
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    const int keptWidth = keepsOne ? qMax(minimum, header->sectionSize(m_kept)) : 0;
+    if (keptWidth + minimum * int(others.size()) > available) {
+        spread(others);
+    } else {
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        squeeze(others, othersWidth, available - keptWidth);
+        if (keepsOne && others.isEmpty())
             header->resizeSection(m_kept, available);
-            m_fitting = false;
-            return;
-        }
-        // The kept column gives way only as far as the others need their minimum.
-        const int kept = qBound(minimum, header->sectionSize(m_kept),
-                                qMax(minimum, available - minimum * int(others.size())));
-        header->resizeSection(m_kept, kept);
-        room -= kept;
     }
+}
+
+// Every column at least its minimum fits: the others share what the kept column leaves, in
+// proportion to their widths, and nothing is left to scroll sideways.
+void ColumnFitter::squeeze(const QList<int> &others, int othersWidth, int room)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    const int minimum = header->minimumSectionSize();
     int given = 0;
     for (qsizetype i = 0; i < others.size(); ++i) {
         const int column = others.at(i);
@@ -75,19 +81,28 @@ void ColumnFitter::fit()
         header->resizeSection(column, qMax(minimum, width));
         given += width;
     }
-    m_fitting = false;
+}
+
+// Too many columns to fit: squeezed to their minimum they could not be read, so each takes the
+// width of its title and values and the grid scrolls sideways instead.
+void ColumnFitter::spread(const QList<int> &others)
+{
+    for (const int column : others)
+        m_view->resizeColumnToContents(column);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_viewport && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize && !m_fitting)
         fit();
     return QObject::eventFilter(watched, event);
 }
 
 void ColumnFitter::sectionResized(int column)
 {
-    if (m_fitting)
+    // A drag while the table scrolls sideways needs no room made for it.
+    if (m_fitting || m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         return;
     m_kept = column;
     fit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QTableView;
@@ -8,7 +9,8 @@ class QWidget;
 // Keeps a table's columns exactly as wide as its viewport, as a grid with auto-fitted column
 // widths does: the columns are stretched or shrunk together, except the one last given a width
 // (by setWidth() or by the user dragging it), which keeps its width while the others make room.
-// Nothing is left to scroll sideways, so the first column always stays in place.
+// When the columns cannot all fit at their minimum width, each takes the width of its contents
+// and the table scrolls sideways.
 class ColumnFitter : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ protected:
 
 private:
     void sectionResized(int column);
+    void squeeze(const QList<int> &others, int othersWidth, int room);
+    void spread(const QList<int> &others);
 
     QTableView *m_view;
     // Kept apart: the viewport's last events arrive while the view is half destroyed, when

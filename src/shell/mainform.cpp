@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
+#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
 #include "store/catalogue.h"
@@ -25,11 +26,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,7 +70,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setupCatalogue();
     setupStatusBar();
     setupTimers();
-    FormCreate();
+    // Nothing that goes wrong while the window is made may end the program.
+    VelmoraApplication::guard([this] { FormCreate(); });
 }
 
 void TMainForm::setupWindow()
@@ -204,14 +208,44 @@ void TMainForm::setupCatalogue()
     m_listView->setFrameShape(QFrame::NoFrame);
     groupLayout->addWidget(m_listView);
 
-    // A reload clears the model without a selection signal, so only the user's choices land here.
+    // An entry opens when the keyboard selects it, and when a click on it is released, whether
+    // it was selected before or not: a press only selects, so no dialog comes up under a pressed
+    // button. A reload clears the model without a selection signal.
+    m_listView->installEventFilter(this);
+    m_listView->viewport()->installEventFilter(this);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
-                if (selected.isEmpty())
-                    return;
-                QListWidgetItem *item = m_listView->item(selected.indexes().first().row());
-                VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
+                if (!selected.isEmpty() && !m_pressing)
+                    openEntry(m_listView->item(selected.indexes().first().row()));
             });
+    connect(m_listView, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item->isSelected())
+            openEntry(item);
+    });
+}
+
+void TMainForm::openEntry(QListWidgetItem *item)
+{
+    VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_pressing = false;
+    } else if (watched == m_listView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QListWidgetItem *item = m_listView->currentItem();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (item && item->isSelected())
+                openEntry(item);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::setupStatusBar()
@@ -255,7 +289,7 @@ void TMainForm::FormCreate()
     AppState::CurrentCategory = QStringLiteral("1");
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        quitFromMainLoop();
     } else if (const QString problem = Connection::formatProblem(Paths::accountsDatabase());
                !problem.isEmpty()) {
         // Said now, not first when an account list fails: an Access file copied over from
@@ -264,6 +298,18 @@ void TMainForm::FormCreate()
     }
     configureConnections();
     readLastBank();
+}
+
+// A quit asked for before the event loop runs would be taken by the loop of the first message box
+// shown on the way and lost; it waits until the program's own loop runs with no box open.
+void TMainForm::quitFromMainLoop()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (QThread::currentThread()->loopLevel() == 1 && !QApplication::activeModalWidget())
+            QCoreApplication::quit();
+        else
+            QTimer::singleShot(ResizeSettleMs, this, [this] { quitFromMainLoop(); });
+    });
 }
 
 void TMainForm::configureConnections()
@@ -284,7 +330,6 @@ void TMainForm::readLastBank()
         lastBank = LastBank::read();
     } catch (const AppError &error) {
         ShowDatabaseError(error.text());
-        return;
     }
     if (lastBank)
         m_lastUseButton->setText(lastBank->name);
@@ -394,6 +439,12 @@ void TMainForm::LastUseButtonClick()
     if (BlankText::isBlank(AppState::CurrentBankName) ||
         BlankText::isBlank(AppState::CurrentBankCode))
         RaiseMissingParameter();
+    const QString missing =
+        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
+    if (!missing.isEmpty()) {
+        ShowWarning(this, missing);
+        return;
+    }
 
     TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
     m_lastUseButton->setText(AppState::CurrentBankName);

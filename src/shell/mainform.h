@@ -28,6 +28,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupWindow();
@@ -37,6 +38,7 @@ private:
     void setupStatusBar();
     void setupTimers();
     void FormCreate();
+    void quitFromMainLoop();
     void configureConnections();
     void readLastBank();
 
@@ -50,6 +52,7 @@ private:
     void PrivateButtonClick();
     void PublicButtonClick();
     void loadCategory(const QString &category);
+    void openEntry(QListWidgetItem *item);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
     void SpeedButton3Click();
@@ -61,4 +64,5 @@ private:
     QListWidget *m_listView = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_resizeReload = nullptr;
+    bool m_pressing = false; // a mouse button is down on the catalogue
 };

@@ -18,3 +18,16 @@ QString BlankText::trimmed(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+QString BlankText::characters()
+{
+    static const QString all = [] {
+        QString result;
+        for (char16_t c = 1; c < 0xD800; ++c) {
+            if (isTrimmable(QChar(c)))
+                result += QChar(c);
+        }
+        return result;
+    }();
+    return all;
+}

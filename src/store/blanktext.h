@@ -10,4 +10,6 @@ class BlankText
 public:
     static QString trimmed(const QString &text);
     static bool isBlank(const QString &text) { return trimmed(text).isEmpty(); }
+    // Every character that trimmed() drops, but NUL: for trimming inside a statement.
+    static QString characters();
 };

@@ -1,6 +1,7 @@
 #include "store/statements.h"
 
 #include "store/apperror.h"
+#include "store/blanktext.h"
 #include "store/sqldialect.h"
 #include "store/tablenames.h"
 
@@ -39,9 +40,10 @@ SqlStatement Statements::selectMenu(int category)
 
 SqlStatement Statements::lookupMenuEntry(int category, const QString &entryName)
 {
+    // The stored name counts without blanks at either end, as the name looked for.
     return {QStringLiteral("SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND "
-                           "F_BankName=?"),
-            {category, entryName}};
+                           "trim(F_BankName,?)=?"),
+            {category, BlankText::characters(), entryName}};
 }
 
 SqlStatement Statements::updateLastBank(const QString &bankName, const QString &bankCode)
@@ -73,6 +75,13 @@ SqlStatement Statements::renameBank(const QString &table, const QString &rowKey,
 QString Statements::accountList(const QString &bankCode)
 {
     return QStringLiteral("SELECT * FROM ") + account(bankCode);
+}
+
+SqlStatement Statements::tableExists(const QString &table)
+{
+    return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                           "name=? COLLATE NOCASE LIMIT 1"),
+            {table}};
 }
 
 SqlStatement Statements::insertAccount(const QString &bankCode)

@@ -21,6 +21,8 @@ public:
                                    const QString &bankName);
 
     static QString accountList(const QString &bankCode);
+    // One row when a table or view of that name exists (names compare as SQLite's do).
+    static SqlStatement tableExists(const QString &table);
     static SqlStatement insertAccount(const QString &bankCode);
     static SqlStatement setAccountNumber(const QString &bankCode, qint64 rowKey, qint64 number);
     static SqlStatement insertMoneyConfig(const QString &bankCode, qint64 number);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -92,17 +93,22 @@ private slots:
     void init();
     void cleanup();
     void show_loadsLastBankAndList();
+    void manyColumns_scrollSidewaysWithCodeColumnKept();
     void show_failureIsToldAndOkNamesTheMissingColumn_data();
     void show_failureIsToldAndOkNamesTheMissingColumn();
     void rows_oddPaleBlueEvenWhiteSelectedTextRed_data();
     void rows_oddPaleBlueEvenWhiteSelectedTextRed();
     void choose_remembersOneBankAndStaysOpen_data();
     void choose_remembersOneBankAndStaysOpen();
+    void missingAccountTable_toldAndNothingWritten_data();
+    void missingAccountTable_toldAndNothingWritten();
     void ok_refusesIncompleteOrUnsafeCode_data();
     void ok_refusesIncompleteOrUnsafeCode();
     void lastBankButton_opensLastBankWithoutWriting_data();
     void lastBankButton_opensLastBankWithoutWriting();
     void rename_handedToRowAndStoredWhenRowMoves();
+    void rename_typedNameTakenAndStoredByButtons_data();
+    void rename_typedNameTakenAndStoredByButtons();
     void rename_droppedWhenDialogCloses_data();
     void rename_droppedWhenDialogCloses();
     void nameEditor_readOnlyWhereNamesCannotBeStored_data();
@@ -214,6 +220,44 @@ void BankListFormTest::show_loadsLastBankAndList()
 
     selectRow(3);
     QCOMPARE(edit("DBEditEh1")->text(), QStringLiteral("云岫营业部")); // follows the row
+}
+
+void BankListFormTest::manyColumns_scrollSidewaysWithCodeColumnKept()
+{
+    QStringList columns{"银行编码", "银行名称"};
+    for (int i = 3; i <= 18; ++i)
+        columns << QStringLiteral("第%1列").arg(i);
+    TestDb::exec("CREATE TABLE Wide (" + columns.join(" TEXT,") + " TEXT)",
+                 Connection::catalogueName());
+    TestDb::exec(
+        "INSERT INTO Wide (银行编码, 银行名称, 第18列) VALUES ('B01', '青禾城东', '末列的值')",
+        Connection::catalogueName());
+    open("SELECT * FROM Wide");
+    QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
+
+    QTableView *view = grid();
+    QHeaderView *titles = view->horizontalHeader();
+    QCOMPARE(titles->count(), 18);
+    QCOMPARE(titles->sectionSize(0), 80);
+    for (int column = 1; column < 18; ++column) {
+        const int content = qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                                 titles->sectionSizeHint(column));
+        QVERIFY2(titles->sectionSize(column) >= content, qPrintable(columns.at(column)));
+    }
+    QVERIFY(titles->length() > view->viewport()->width());
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+
+    // The last column can be brought into view and read whole.
+    const QModelIndex last = view->model()->index(0, 17);
+    view->scrollTo(last);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(last)));
+
+    // Wide enough for all of them again: fitted as before, nothing to scroll.
+    m_form->setMinimumSize(0, 0);
+    m_form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_form->resize(titles->length() + 200, 447);
+    QTRY_COMPARE(titles->length(), view->viewport()->width());
+    QCOMPARE(titles->sectionSize(0), 80);
 }
 
 void BankListFormTest::show_failureIsToldAndOkNamesTheMissingColumn_data()
@@ -345,6 +389,35 @@ void BankListFormTest::choose_remembersOneBankAndStaysOpen()
     QCOMPARE(edit("LaskBankEdit")->text(), QStringLiteral("O'Brien 支行"));
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
     QVERIFY(m_form->isVisible());
+}
+
+void BankListFormTest::missingAccountTable_toldAndNothingWritten_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("OK button") << "OKButton";
+    QTest::newRow("last bank button") << "LastBankButton";
+}
+
+void BankListFormTest::missingAccountTable_toldAndNothingWritten()
+{
+    QFETCH(QString, button);
+    TestDb::exec("INSERT INTO T_BankList VALUES ('M', 'b07', '南陌城西', '')",
+                 Connection::catalogueName());
+    TestDb::exec("INSERT INTO T_LastBank VALUES ('南陌城西', 'B07')", Connection::catalogueName());
+    open("SELECT 银行编码,银行名称 FROM T_BankList WHERE 所属='M'");
+    m_catcher->clear();
+
+    click(qPrintable(button));
+    QCOMPARE(m_catcher->boxes().size(), 1);
+    const MessageCatcher::Box box = m_catcher->boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(button == "OKButton" ? "帐户_b07" : "帐户_B07"),
+             qPrintable(box.text));
+    QVERIFY2(!box.text.contains("no such table"), qPrintable(box.text));
+    QCOMPARE(lastBank(), QStringList{"南陌城西|B07"});
+    QVERIFY(m_closer->opened.isEmpty());
+    QCOMPARE(lastUseCaption(), QStringLiteral("最近使用"));
+    QCOMPARE(edit("LaskBankEdit")->text(), QStringLiteral("南陌城西"));
 }
 
 void BankListFormTest::ok_refusesIncompleteOrUnsafeCode_data()
@@ -488,6 +561,45 @@ void BankListFormTest::rename_handedToRowAndStoredWhenRowMoves()
              (QStringList{"Z|青禾城东", "A|青禾新城"}));
     QCOMPARE(name->text(), QStringLiteral("O'Brien 支行"));
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
+}
+
+void BankListFormTest::rename_typedNameTakenAndStoredByButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("remembered");
+    QTest::newRow("OK button") << "OKButton"
+                               << "青禾新城"
+                               << "青禾新城|B01";
+    QTest::newRow("last bank button") << "LastBankButton"
+                                      << "云岫营业部"
+                                      << "云岫营业部|B04";
+}
+
+void BankListFormTest::rename_typedNameTakenAndStoredByButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, opened);
+    QFETCH(QString, remembered);
+    TestDb::exec("INSERT INTO T_LastBank VALUES ('云岫营业部', 'B04')",
+                 Connection::catalogueName());
+    open(BankList);
+    activate();
+    QLineEdit *name = edit("DBEditEh1");
+    name->setFocus();
+    name->selectAll();
+    name->insert("青禾新城"); // still in the editor: the buttons take no focus
+
+    click(qPrintable(button));
+    QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
+    QCOMPARE(TestDb::rows("SELECT 所属, 银行名称 FROM T_BankList WHERE 银行编码='B01'",
+                          Connection::catalogueName()),
+             (QStringList{"Z|青禾城东", "A|青禾新城"}));
+    QCOMPARE(lastBank(), QStringList{remembered});
+    QCOMPARE(m_closer->opened.size(), 1);
+    QCOMPARE(m_closer->opened.first().title, opened + "----用户列表");
+    QCOMPARE(lastUseCaption(), opened);
+    QCOMPARE(name->text(), QStringLiteral("青禾新城"));
 }
 
 void BankListFormTest::rename_droppedWhenDialogCloses_data()

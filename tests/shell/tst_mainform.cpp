@@ -324,24 +324,37 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     QCOMPARE(first.note, bankSqlOf("A"));
     QVERIFY(first.dialog.isNull()); // freed once closed
 
-    s.click(0); // already selected
-    QCOMPARE(answerer.windows().size(), 1);
+    s.click(0); // already selected: opens again
+    QCOMPARE(answerer.windows().size(), 2);
 
     s.view->setFocus();
     QTest::keyClick(s.view, Qt::Key_Right);
     QTest::keyClick(s.view, Qt::Key_Right);
-    QCOMPARE(answerer.titles(), QStringList({"甲----列表", "乙----列表", "丙----列表"}));
+    QCOMPARE(answerer.titles(),
+             QStringList({"甲----列表", "甲----列表", "乙----列表", "丙----列表"}));
     QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
+    QTest::keyClick(s.view, Qt::Key_Return); // the selected entry again
+    QCOMPARE(answerer.windows().size(), 5);
+    QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
 
     // Deselecting opens nothing.
     const QRect third = s.view->visualItemRect(s.view->item(2));
     QTest::mouseClick(s.view->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
     QVERIFY(s.view->selectedItems().isEmpty());
     s.view->clearSelection();
-    QCOMPARE(answerer.windows().size(), 3);
+    QCOMPARE(answerer.windows().size(), 5);
 
     s.click(1);
-    QCOMPARE(answerer.windows().size(), 4);
+    QCOMPARE(answerer.windows().size(), 6);
+    // A double click, as the window system delivers it, on an entry not yet selected.
+    const QPoint entry = s.view->visualItemRect(s.view->item(0)).center();
+    QTest::mousePress(s.view->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseRelease(s.view->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mousePress(s.view->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(s.view->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseRelease(s.view->viewport(), Qt::LeftButton, {}, entry);
+    QCOMPARE(answerer.windows().size(), 7); // opened once
+    QCOMPARE(answerer.titles().last(), QStringLiteral("甲----列表"));
     QVERIFY(s.catcher.boxes().isEmpty());
 }
 
@@ -353,12 +366,18 @@ void MainFormTest::selection_looksUpTrimmedName_data()
     QTest::addColumn<QString>("bankListSql");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("trailing blanks find the unpadded twin")
-        << menuRow(1, "澄江银行  ", "A") + menuRow(1, "澄江银行", "B") << 0 << "澄江银行  ----列表"
+    QTest::newRow("trailing blanks open their own entry")
+        << menuRow(1, "北岸银行  ", "A") << 0 << "北岸银行  ----列表" << bankSqlOf("A")
+        << QStringList();
+    QTest::newRow("padded entry before its unpadded twin")
+        << menuRow(1, "澄江银行  ", "A") + menuRow(1, "澄江银行", "B") << 1 << "澄江银行----列表"
+        << bankSqlOf("A") << QStringList();
+    QTest::newRow("leading tab, blanks and a full-width blank")
+        << menuRow(1, "\t 澄江银行\u3000", "A") << 0 << "\t 澄江银行\u3000----列表"
+        << bankSqlOf("A") << QStringList();
+    QTest::newRow("blanks inside the name still count")
+        << menuRow(1, "澄江 银行", "A") + menuRow(1, "澄江银行", "B") << 1 << "澄江银行----列表"
         << bankSqlOf("B") << QStringList();
-    QTest::newRow("leading tab and blanks without a twin")
-        << menuRow(1, "\t 澄江银行", "A") << 0 << ""
-        << "before" << QStringList{DataErrorBox};
     QTest::newRow("duplicate name opens the first row")
         << menuRow(1, "甲", "A") + menuRow(1, "甲", "B") << 1 << "甲----列表" << bankSqlOf("A")
         << QStringList();

@@ -8,6 +8,7 @@
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testmain.h"
+#include "testpicture.h"
 #include "testschema.h"
 
 #include <QDir>
@@ -23,6 +24,33 @@
 namespace {
 const QString Catalogue = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu;
 const char *const Accounts = TestSchema::MoneyConfig;
+const QString DatabaseError = QStringLiteral("糟糕！数据库异常！请检查数据完整！");
+const QString NoAccounts = QStringLiteral("找不到数据库文件，请检查文件完整！");
+
+QString pictureLiteral()
+{
+    return TestPicture::blob(TestPicture::bmp(Qt::darkCyan));
+}
+
+// Closes each real message box from inside its own event loop, as a user would.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 } // namespace
 
 class StartupTest : public QObject
@@ -38,6 +66,10 @@ private slots:
     void mainForm_lastUseButtonFromLastBank();
     void mainForm_unreadableCatalogue_showsDatabaseError();
     void mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds();
+    void mainForm_missingAccountsDatabase_endsAfterRealBoxes_data();
+    void mainForm_missingAccountsDatabase_endsAfterRealBoxes();
+    void mainForm_damagedCatalogue_startsAndTells_data();
+    void mainForm_damagedCatalogue_startsAndTells();
     void mainForm_createsConfigFolderAndConnectionStrings();
     void secondInstance_exitsAtOnce();
     void staleLock_doesNotBlock();
@@ -163,6 +195,94 @@ void StartupTest::mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds()
     QVERIFY(shownBeforeQuit);
     QVERIFY2(clock.elapsed() < 4000, "the posted quit did not end the event loop");
     QVERIFY(!QFile::exists(fixture.path("DATA/myDB.mdb")));
+}
+
+void StartupTest::mainForm_missingAccountsDatabase_endsAfterRealBoxes_data()
+{
+    QTest::addColumn<QString>("catalogue"); // empty: no catalogue file
+    QTest::addColumn<bool>("dataFolder");
+    QTest::newRow("catalogue missing") << "" << true;
+    QTest::newRow("last-bank table dropped") << "CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName "
+                                                "TEXT, F_BankSQL TEXT, F_Image BLOB);\n"
+                                             << true;
+    QTest::newRow("DATA missing") << "" << false;
+}
+
+void StartupTest::mainForm_missingAccountsDatabase_endsAfterRealBoxes()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(bool, dataFolder);
+    Fixture fixture;
+    if (!catalogue.isEmpty())
+        fixture.writeCatalogue(catalogue);
+    if (!dataFolder)
+        QVERIFY(QDir(fixture.path("DATA")).removeRecursively());
+    BoxCloser closer;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, &QCoreApplication::quit);
+
+    TMainForm form;
+    form.showMaximized();
+    watchdog.start(5000);
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::exec();
+    QVERIFY2(clock.elapsed() < 4000, "the program stayed open without its accounts database");
+    QCOMPARE(closer.texts.value(0), NoAccounts);
+    QCOMPARE(closer.texts.value(1), DatabaseError); // its loop ran after the quit was asked for
+}
+
+void StartupTest::mainForm_damagedCatalogue_startsAndTells_data()
+{
+    const QString lastBank = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
+                             "INSERT INTO T_LastBank VALUES ('青禾银行', 'B01');\n";
+    const QStringList menuColumns{"F_TYPE INTEGER", "F_BankName TEXT", "F_BankSQL TEXT",
+                                  "F_Image BLOB"};
+    const QStringList menuValues{"1", "'青禾银行'", "'SELECT 1'", pictureLiteral()};
+    auto menu = [&](int without) {
+        QStringList columns = menuColumns;
+        QStringList values = menuValues;
+        if (without >= 0) {
+            columns.removeAt(without);
+            values.removeAt(without);
+        }
+        return "CREATE TABLE T_Menu (" + columns.join(',') + ");\nINSERT INTO T_Menu VALUES (" +
+               values.join(',') + ");\n";
+    };
+
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("no last-bank table") << menu(-1) << "最近使用" << QStringList{DatabaseError};
+    QTest::newRow("last bank without F_BankName")
+        << menu(-1) + "CREATE TABLE T_LastBank (F_BankCode TEXT);\n"
+                      "INSERT INTO T_LastBank VALUES ('B01');\n"
+        << "最近使用" << QStringList{DatabaseError};
+    QTest::newRow("last bank without F_BankCode")
+        << menu(-1) + "CREATE TABLE T_LastBank (F_BankName TEXT);\n"
+                      "INSERT INTO T_LastBank VALUES ('青禾银行');\n"
+        << "最近使用" << QStringList{DatabaseError}; // the code is read with the name
+    const QStringList tellsAtLoad{DatabaseError};
+    const QList<QStringList> menuTexts{tellsAtLoad, tellsAtLoad, {}, tellsAtLoad};
+    for (int without = 0; without < menuColumns.size(); ++without)
+        QTest::addRow("menu without %s", qPrintable(menuColumns.at(without).section(' ', 0, 0)))
+            << lastBank + menu(without) << "青禾银行" << menuTexts.at(without);
+}
+
+void StartupTest::mainForm_damagedCatalogue_startsAndTells()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, texts);
+    Fixture fixture;
+    fixture.writeAccounts(Accounts);
+    fixture.writeCatalogue(catalogue);
+    MessageCatcher catcher;
+    TMainForm form;
+    form.show();
+    QCOMPARE(catcher.texts(), texts);
+    QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), caption);
 }
 
 void StartupTest::mainForm_createsConfigFolderAndConnectionStrings()

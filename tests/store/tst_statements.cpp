@@ -1,4 +1,5 @@
 #include "store/apperror.h"
+#include "store/blanktext.h"
 #include "store/statements.h"
 
 #include <QTest>
@@ -36,8 +37,8 @@ void StatementsTest::text_data()
         << Statements::selectMenu(2) << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{2};
     QTest::newRow("menu lookup")
         << Statements::lookupMenuEntry(1, "O'Brien银行")
-        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND F_BankName=?"
-        << QVariantList{1, "O'Brien银行"};
+        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND trim(F_BankName,?)=?"
+        << QVariantList{1, BlankText::characters(), "O'Brien银行"};
     QTest::newRow("last bank update")
         << Statements::updateLastBank("甲银行", b)
         << "UPDATE T_LastBank SET F_BankName=?,F_BankCode=? WHERE rowid=(SELECT rowid FROM "
@@ -46,6 +47,11 @@ void StatementsTest::text_data()
     QTest::newRow("last bank insert")
         << Statements::insertLastBank("O'Brien", b) << "INSERT INTO T_LastBank VALUES(?,?)"
         << QVariantList{"O'Brien", b};
+    QTest::newRow("table exists")
+        << Statements::tableExists("帐户_B01")
+        << "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE "
+           "LIMIT 1"
+        << QVariantList{"帐户_B01"};
     QTest::newRow("new account") << Statements::insertAccount(b)
                                  << "INSERT INTO \"帐户_B01\" (备注) VALUES (?)"
                                  << QVariantList{QString("")};
