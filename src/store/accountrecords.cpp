@@ -7,6 +7,7 @@
 #include "store/statements.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
+#include "store/transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,29 +17,6 @@ namespace {
 const QString IdField = QStringLiteral("ID");
 const QString NumberField = QStringLiteral("indexID");
 const QString MoneyTable = QStringLiteral("T_MoneyConfig");
-
-void runPlain(QSqlDatabase &db, const QString &statement)
-{
-    QSqlQuery query(db);
-    if (!query.exec(statement))
-        throw StoreFault::fromSql(query.lastError(), db.databaseName());
-}
-
-// All of work or none of it: any failure, the commit's included, rolls back and goes on.
-// The write lock is taken at the start: a transaction that reads first and then asks for it
-// while another program writes is refused at once instead of waiting its turn.
-template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
-{
-    runPlain(db, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        auto result = work();
-        runPlain(db, QStringLiteral("COMMIT"));
-        return result;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
 
 // The columns an INSERT may name, in table order: generated and hidden ones are left out.
 QStringList insertableColumns(QSqlDatabase &db, const QString &table)

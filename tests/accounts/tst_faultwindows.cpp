@@ -8,6 +8,7 @@
 #include "store/connection.h"
 #include "store/storefault.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QSqlQuery>
@@ -142,6 +143,8 @@ void FaultWindowsTest::accountWindow_readOnly_showsRecordsCommandsOffLayoutToldO
             QVERIFY2(!form->findChild<QToolButton *>(name)->isEnabled(), name);
         QVERIFY(form->findChild<QToolButton *>("ExportButton")->isEnabled());
         QVERIFY(!(grid->model()->flags(grid->model()->index(0, 2)) & Qt::ItemIsEditable));
+        for (const char *name : {"AddLineAction", "DeleteLineAction"})
+            QVERIFY2(!form->findChild<QAction *>(name)->isEnabled(), name);
         form->close();
     }
     // The layout cannot be kept: said once, not at every close.
