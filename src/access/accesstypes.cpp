@@ -4,9 +4,8 @@
 #include "access/oleobject.h"
 
 #include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // Access keeps dates from 100-01-01 to 9999-12-31.
@@ -65,8 +64,17 @@ QVariant AccessTypes::dateTimeText(double days)
         seconds -= 86400;
         day += days < 0 ? -1 : 1;
     }
-    const QDateTime moment(QDate(1899, 12, 30).addDays(day), QTime(0, 0).addSecs(int(seconds)));
-    return moment.toString(Qt::ISODate);
+    // Written out by hand: a QDateTime goes through the local time zone, a look-up of the zone
+    // file per value (most of an import's time) and a wall-clock time moved out of a
+    // daylight-saving gap, where the file means the time as written.
+    int year = 0;
+    int month = 0;
+    int date = 0;
+    QDate(1899, 12, 30).addDays(day).getDate(&year, &month, &date);
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, date,
+                  int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    return QString::fromLatin1(text);
 }
 
 QString AccessTypes::guidText(const QByteArray &bytes)

@@ -9,8 +9,10 @@
 SqliteFileWriter::SqliteFileWriter(const QString &path) : m_path(path)
 {
     QFile::remove(path);
+    // One connection used on one thread: no locking inside SQLite.
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         fail(QStringLiteral("无法建立"));
     exec(QStringLiteral("PRAGMA journal_mode=OFF"));
     exec(QStringLiteral("PRAGMA synchronous=OFF"));

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,8 @@ private slots:
     void damagedFile_reportedByName_nothingChanged_data();
     void damagedFile_reportedByName_nothingChanged();
     void heldLock_refusesImport();
+    void stoppedImport_leavesEverythingAsItWas_data();
+    void stoppedImport_leavesEverythingAsItWas();
 };
 
 void TestAccessImport::fixtures_convert_withTheFactsTheOldFilesHold()
@@ -351,6 +354,62 @@ void TestAccessImport::heldLock_refusesImport()
     QVERIFY(!starting.tryLock());
     QVERIFY2(starting.holderMessage().contains(QStringLiteral("导入")),
              qPrintable(starting.holderMessage()));
+}
+
+void TestAccessImport::stoppedImport_leavesEverythingAsItWas_data()
+{
+    QTest::addColumn<bool>("hang");
+    QTest::newRow("cancelled in the second file") << false;
+    QTest::newRow("reader hangs") << true;
+}
+
+// Stopped once the originals were backed up: none of the import stays.
+void TestAccessImport::stoppedImport_leavesEverythingAsItWas()
+{
+    QFETCH(bool, hang);
+    OldProgram old;
+    Fixture fixture;
+    fixture.writeAccounts(QStringLiteral("CREATE TABLE mine (x);"));
+    fixture.writeCatalogue(QStringLiteral("CREATE TABLE theirs (y);"));
+    const QStringList before = dataFiles(fixture.path(QStringLiteral("DATA")));
+
+    QTemporaryDir scratch;
+    const QByteArray reader = qgetenv("VELMORA_ACCESS_READER");
+    if (hang) {
+        // Sends its greeting, then nothing.
+        QFile script(scratch.filePath(QStringLiteral("hung-reader")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'H\\004\\000\\000\\000\\001\\000\\000\\000'\n"
+                     "exec sleep 60\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("VELMORA_ACCESS_READER", QFile::encodeName(script.fileName()));
+    }
+    AccessImport importer(fixture.dir());
+    importer.setSources(AccessImport::locate(old.dir()));
+    importer.setReplace(true);
+    importer.setSilenceLimitMs(300);
+    bool secondFile = false;
+    importer.setProgress([&](const QString &step) {
+        secondFile = secondFile || step.contains(QStringLiteral("BankSQL.MDB"));
+    });
+    importer.setKeepGoing([&] { return !secondFile; });
+    try {
+        importer.run();
+        QFAIL("a stopped import finished");
+    } catch (const ImportCancelled &) {
+        QVERIFY(!hang && secondFile);
+    } catch (const AppError &error) {
+        QVERIFY2(hang, qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QStringLiteral("读取超时")) &&
+                     error.text().contains(QDir::toNativeSeparators(old.path("DATA/myDB.mdb"))),
+                 qPrintable(error.text()));
+    }
+    qputenv("VELMORA_ACCESS_READER", reader);
+    QCOMPARE(dataFiles(fixture.path(QStringLiteral("DATA"))), before);
+    fixture.connect();
+    QCOMPARE(one(accounts(), QStringLiteral("SELECT name FROM sqlite_master")).toString(),
+             QStringLiteral("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestAccessImport)
