@@ -52,6 +52,11 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint 
     return result;
 }
 
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 void makeRed(QLabel *label, int pixelSize)
 {
     label->setFont(Fonts::font(QStringLiteral("Tahoma"), pixelSize));
@@ -61,14 +66,14 @@ void makeRed(QLabel *label, int pixelSize)
     label->adjustSize();
 }
 
-// Speed buttons never take the keyboard focus, so clicking one leaves a name being typed in
-// its editor.
+// Tab reaches the buttons, a click does not move the focus to them: a name being typed stays
+// in its editor until the button hands it over (storeTypedName).
 QToolButton *speedButton(QWidget *parent, const QString &name, const QString &text, QRect place)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(place);
     return button;
 }
@@ -82,6 +87,7 @@ TBankListForm::TBankListForm(QWidget *parent)
     setupGrid();
     setupBottomPanel();
     setupNameEditor();
+    setupFocus();
 }
 
 void TBankListForm::setupWindow()
@@ -149,7 +155,9 @@ void TBankListForm::setupGrid()
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid for the editor and the buttons
     m_fitter = new ColumnFitter(m_grid);
+    m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
@@ -195,6 +203,19 @@ void TBankListForm::setupNameEditor()
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_banks);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+}
+
+// Tab goes from the grid through the name editor to 这里, 确定 and 取消; the grid has the
+// focus first, so the arrow keys choose a bank at once.
+void TBankListForm::setupFocus()
+{
+    QWidget *chain[] = {m_grid, m_nameEdit,
+                        findChild<QToolButton *>(QStringLiteral("LastBankButton")),
+                        findChild<QToolButton *>(QStringLiteral("OKButton")),
+                        findChild<QToolButton *>(QStringLiteral("CancelButton"))};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    m_grid->setFocus();
 }
 
 void TBankListForm::showEvent(QShowEvent *event)
@@ -336,6 +357,12 @@ void TBankListForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Enter on a button that has the focus presses it, as Space does.
+    auto *button = qobject_cast<QToolButton *>(focusWidget());
+    if (button && isEnterKey(event) && button->window() == this) {
+        button->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -358,8 +385,8 @@ bool TBankListForm::rememberLastBank()
     return true;
 }
 
-// The buttons never take the focus, so a name still being typed has not reached its row: it is
-// handed over and stored before the button does its work.
+// A click on a button leaves the focus in the editor, so a name still being typed has not
+// reached its row: it is handed over and stored before the button does its work.
 bool TBankListForm::storeTypedName()
 {
     const int row = currentRow();
@@ -418,6 +445,11 @@ int TBankListForm::currentRow() const
 
 bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        isEnterKey(static_cast<QKeyEvent *>(event))) {
+        VelmoraApplication::guard([this] { OKButtonClick(); });
+        return true;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         VelmoraApplication::guard([this] { DBGridEh1DblClick(); });

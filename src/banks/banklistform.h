@@ -39,6 +39,7 @@ private:
     void setupGrid();
     void setupBottomPanel();
     void setupNameEditor();
+    void setupFocus();
 
     void FormShow();
     bool loadLastBank();

@@ -5,6 +5,7 @@
 #include "shell/aboutbox.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
+#include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
@@ -208,44 +208,14 @@ void TMainForm::setupCatalogue()
     m_listView->setFrameShape(QFrame::NoFrame);
     groupLayout->addWidget(m_listView);
 
-    // An entry opens when the keyboard selects it, and when a click on it is released, whether
-    // it was selected before or not: a press only selects, so no dialog comes up under a pressed
-    // button. A reload clears the model without a selection signal.
-    m_listView->installEventFilter(this);
-    m_listView->viewport()->installEventFilter(this);
-    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) {
-                if (!selected.isEmpty() && !m_pressing)
-                    openEntry(m_listView->item(selected.indexes().first().row()));
-            });
-    connect(m_listView, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (item->isSelected())
-            openEntry(item);
-    });
+    auto *opener = new CatalogueOpener(m_listView);
+    connect(opener, &CatalogueOpener::openRequested, this, &TMainForm::openEntry);
+    m_listView->setFocus(); // the arrow keys move across the catalogue from the start
 }
 
 void TMainForm::openEntry(QListWidgetItem *item)
 {
     VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_listView->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_pressing = true;
-        else if (event->type() == QEvent::MouseButtonRelease)
-            m_pressing = false;
-    } else if (watched == m_listView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        QListWidgetItem *item = m_listView->currentItem();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (item && item->isSelected())
-                openEntry(item);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::setupStatusBar()

@@ -26,13 +26,8 @@ namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
                        "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
                        "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
-const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) +
-                         "CREATE TABLE 帐户_B01 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "indexID INTEGER, 备注 TEXT);\n"
-                         "CREATE TABLE 帐户明细_B01 (indexID INTEGER);\n"
-                         "CREATE TABLE 帐户_B02 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "indexID INTEGER, 备注 TEXT);\n"
-                         "CREATE TABLE 帐户明细_B02 (indexID INTEGER);\n";
+const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) + TestSchema::plainBank("B01") +
+                         TestSchema::plainBank("B02");
 
 const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
 const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
@@ -95,7 +90,7 @@ private slots:
     void load_corruptPicture_keepsEntriesBefore_data();
     void load_corruptPicture_keepsEntriesBefore();
     void resize_reloadsPrivateOncePerBurst();
-    void selection_opensDialogOncePerSelection();
+    void entry_opensOnClickEnterOrSpaceNotOnArrows();
     void selection_looksUpTrimmedName_data();
     void selection_looksUpTrimmedName();
     void selection_failingLookup_showsConfigError();
@@ -308,7 +303,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(answerer.windows().size(), 1); // reloading opens nothing
 }
 
-void MainFormTest::selection_opensDialogOncePerSelection()
+void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
 {
     Setup s(menuRow(1, "甲", "A") + menuRow(1, "乙", "B") + menuRow(1, "丙", "C"));
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
@@ -327,13 +322,22 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     s.click(0); // already selected: opens again
     QCOMPARE(answerer.windows().size(), 2);
 
+    // The arrow keys only move; Enter and Space open the entry reached.
     s.view->setFocus();
     QTest::keyClick(s.view, Qt::Key_Right);
     QTest::keyClick(s.view, Qt::Key_Right);
-    QCOMPARE(answerer.titles(),
-             QStringList({"甲----列表", "甲----列表", "乙----列表", "丙----列表"}));
+    QCOMPARE(s.view->currentRow(), 2);
+    QCOMPARE(answerer.windows().size(), 2);
+    QCOMPARE(AppState::BankListSql, bankSqlOf("A"));
+    QTest::keyClick(s.view, Qt::Key_Return);
+    QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
     QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
-    QTest::keyClick(s.view, Qt::Key_Return); // the selected entry again
+    QTest::keyClick(s.view, Qt::Key_Left);
+    QTest::keyClick(s.view, Qt::Key_Space);
+    QCOMPARE(answerer.titles(),
+             QStringList({"甲----列表", "甲----列表", "丙----列表", "乙----列表"}));
+    QTest::keyClick(s.view, Qt::Key_Right);
+    QTest::keyClick(s.view, Qt::Key_Enter); // the keypad's
     QCOMPARE(answerer.windows().size(), 5);
     QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
 
@@ -398,7 +402,7 @@ void MainFormTest::selection_looksUpTrimmedName()
     QFETCH(QStringList, boxes);
     Setup s(rows);
     DialogAnswerer answerer;
-    s.view->setCurrentRow(selected);
+    s.click(selected);
     QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
     QCOMPARE(AppState::BankListSql, bankListSql);
     QCOMPARE(s.catcher.texts(), boxes);
@@ -409,7 +413,7 @@ void MainFormTest::selection_failingLookup_showsConfigError()
     Setup s(menuRow(1, "甲"));
     Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), "DROP TABLE T_Menu;\n");
     DialogAnswerer answerer;
-    s.view->setCurrentRow(0);
+    s.click(0);
     QVERIFY(answerer.windows().isEmpty());
     QCOMPARE(s.catcher.texts(), QStringList{ConfigError});
     const MessageCatcher::Box box = s.catcher.boxes().first();
