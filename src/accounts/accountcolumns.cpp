@@ -16,7 +16,10 @@ constexpr int MinWidth = 48;
 constexpr int MaxWidth = 240;
 } // namespace
 
-AccountColumns::AccountColumns(AccountGrid *grid) : m_grid(grid) {}
+AccountColumns::AccountColumns(AccountGrid *grid, GridLayoutFile::Grid file)
+    : m_grid(grid), m_file(std::move(file))
+{
+}
 
 void AccountColumns::build(const QStringList &cellFileKeys, const QString &layoutPath)
 {
@@ -36,7 +39,8 @@ void AccountColumns::build(const QStringList &cellFileKeys, const QString &layou
         }
     }
 
-    const GridLayoutFile::Restored restored = GridLayoutFile::restore(layoutPath, fields, widths);
+    const GridLayoutFile::Restored restored =
+        GridLayoutFile::restore(layoutPath, fields, widths, m_file);
     for (int column = 0; column < fields.size(); ++column)
         setWidth(column, restored.widths.at(column));
     for (int visual = 0; visual < restored.order.size(); ++visual)
@@ -65,7 +69,7 @@ QList<GridColumnLayout> AccountColumns::layout() const
 void AccountColumns::save(const QString &layoutPath) const
 {
     GridLayoutFile::save(layoutPath, layout(), m_grid->verticalHeader()->defaultSectionSize(),
-                         RowLines);
+                         RowLines, m_file);
 }
 
 int AccountColumns::defaultWidth(int column) const

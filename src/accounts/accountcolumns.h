@@ -10,11 +10,13 @@ class AccountGrid;
 
 // The account grid's columns: built once per window from the table's fields, hiding the key
 // columns and those the bank's cell file names, in the order and widths of the bank's layout
-// file; saved back to that file when the window closes.
+// file; saved back to that file when the window closes. The statement-line grid's columns follow
+// the same rules, kept in their own section of that file.
 class AccountColumns
 {
 public:
-    explicit AccountColumns(AccountGrid *grid);
+    explicit AccountColumns(AccountGrid *grid,
+                            GridLayoutFile::Grid file = GridLayoutFile::accountGrid());
 
     bool isBuilt() const { return m_built; }
     // One column per field of the grid's account model. Visibility and sort markers in the
@@ -29,6 +31,7 @@ private:
     void setWidth(int column, int width);
 
     AccountGrid *m_grid;
+    GridLayoutFile::Grid m_file;
     bool m_built = false;
     QHash<int, int> m_hiddenWidths; // a hidden section reports no size of its own
 };

@@ -9,6 +9,7 @@
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
+#include "store/pendingrows.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -179,10 +180,11 @@ AccountRecords AccountOperations::records() const
 bool AccountOperations::postPending()
 {
     // A toolbar click leaves the editors' focus alone: their values are taken here.
-    if (!m_grid->commitOpenEditor() || !m_panel->SaveInputData())
+    if (!m_grid->commitOpenEditor() || !m_panel->SaveInputData() ||
+        (m_lines && !m_lines->commitOpenEditor()))
         return false;
     try {
-        m_model->post();
+        PendingRows::postTogether({m_model, m_lines ? m_lines->accountModel() : nullptr});
     } catch (const AppError &error) {
         Messages::showError(m_owner, error.text());
         return false;

@@ -27,9 +27,12 @@ public:
     // Every selected row (whole rows or the rows of selected cells), else the current one.
     void deleteAccount();
 
-    // The open editors' values taken and the pending row posted; false when a value or the
-    // table refused (the user has been told why).
+    // The open editors' values taken and the pending row posted, with the pending statement line
+    // in the same transaction; false when a value or the table refused (the user has been told
+    // why).
     bool postPending();
+    // The statement-line grid whose pending line goes with the account's.
+    void setLineGrid(AccountGrid *lines) { m_lines = lines; }
 
 signals:
     void showAccountRequested(qint64 key); // make this account current (the list holds it)
@@ -43,6 +46,7 @@ private:
     qint64 keyAfterDelete(const QList<int> &rows) const;
 
     AccountTableModel *m_model;
+    AccountGrid *m_lines = nullptr;
     AccountGrid *m_grid;
     FieldEditorPanel *m_panel;
     QWidget *m_owner;

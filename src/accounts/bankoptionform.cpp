@@ -6,6 +6,8 @@
 #include "accounts/accountreports.h"
 #include "accounts/accounttoolbar.h"
 #include "accounts/fieldeditorpanel.h"
+#include "accounts/statementpane.h"
+#include "accounts/statementsplitter.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -14,6 +16,7 @@
 #include "store/apperror.h"
 #include "store/cellfile.h"
 #include "store/paths.h"
+#include "store/pendingrows.h"
 #include "store/statements.h"
 
 #include <QGroupBox>
@@ -43,6 +46,7 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
     setupAccounts();
     setupToolbar();
     setupGrid();
+    setupStatements();
     setupEditorPanel();
     setupOperations();
     setupPopupMenu();
@@ -131,10 +135,12 @@ void TBankOptionForm::setupGrid()
     m_body->setSpacing(0);
     static_cast<QVBoxLayout *>(layout())->addLayout(m_body, 1);
 
+    m_splitter = new StatementSplitter(this);
+    m_body->addWidget(m_splitter, 1);
     m_listBox = new QGroupBox(QStringLiteral("用户列表"), this);
     m_listBox->setObjectName(QStringLiteral("GroupBox1"));
     paintWhite(m_listBox);
-    m_body->addWidget(m_listBox, 1);
+    m_splitter->addWidget(m_listBox);
     auto *inside = new QVBoxLayout(m_listBox);
     inside->setContentsMargins(2, 2, 2, 2);
 
@@ -153,6 +159,16 @@ void TBankOptionForm::setupGrid()
             VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
 }
 
+void TBankOptionForm::setupStatements()
+{
+    m_statements = new StatementPane(this);
+    paintWhite(m_statements);
+    m_splitter->addWidget(m_statements);
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 1);
+}
+
 void TBankOptionForm::setupEditorPanel()
 {
     // Filled with the field editors once the accounts are open.
@@ -162,13 +178,15 @@ void TBankOptionForm::setupEditorPanel()
     paintWhite(m_editorBox);
     m_body->addWidget(m_editorBox);
     m_fieldEditors = new FieldEditorPanel(m_editorBox);
-    // A typed value that cannot be taken keeps the user on its row.
-    m_grid->setLeaveRowCheck([this] { return m_fieldEditors->SaveInputData(); });
+    // A typed value that cannot be taken, or a line the table refuses, keeps the user on the row.
+    m_grid->setLeaveRowCheck(
+        [this] { return m_fieldEditors->SaveInputData() && m_statements->postPending(); });
 }
 
 void TBankOptionForm::setupOperations()
 {
     m_operations = new AccountOperations(m_model, m_grid, m_fieldEditors, this);
+    m_operations->setLineGrid(m_statements->grid());
     connect(m_operations, &AccountOperations::showAccountRequested, this,
             &TBankOptionForm::showAccount);
     connect(m_operations, &AccountOperations::editRequested, this,
@@ -197,6 +215,7 @@ void TBankOptionForm::setupPopupMenu()
     account->setObjectName(QStringLiteral("N8"));
     connect(account, &QAction::triggered, this,
             [this] { AccountReports::previewAccount(m_grid, this); });
+    m_statements->menu()->addAction(account);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
@@ -238,6 +257,7 @@ void TBankOptionForm::trackSelectedAccount()
     AppState::SelectedAccountId = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
                                       ? m_model->text(row, QStringLiteral("indexID"))
                                       : QString();
+    m_statements->follow(AppState::SelectedAccountId);
 }
 
 void TBankOptionForm::showAccount(qint64 key)
@@ -282,6 +302,8 @@ void TBankOptionForm::ADOQuery1AfterOpen()
     }
     m_grid->setAccountModel(m_model);
     m_columns->build(cellKeys, layoutPath);
+    m_statements->setLayoutPath(layoutPath);
+    m_splitter->restore(layoutPath);
 }
 
 void TBankOptionForm::DBGridEh1CellClick()
@@ -328,8 +350,10 @@ void TBankOptionForm::SaveButtonClick()
 {
     // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
     // the panel in edit mode, for the user to correct.
-    if (m_operations->postPending())
+    if (m_operations->postPending()) {
         m_fieldEditors->setEditMode(false);
+        m_statements->refreshTotals();
+    }
 }
 
 void TBankOptionForm::DeleteButtonClick()
@@ -349,7 +373,12 @@ void TBankOptionForm::ExportButtonClick()
 
 void TBankOptionForm::DetailButtonClick()
 {
-    ShowInfo(this, QStringLiteral("请选择对象用户！"));
+    if (!m_model->isOpen() || m_model->recordCount() == 0) {
+        ShowInfo(this, QStringLiteral("请选择对象用户！"));
+        return;
+    }
+    m_splitter->showLower();
+    m_statements->focusLines();
 }
 
 void TBankOptionForm::done(int result)
@@ -367,13 +396,17 @@ void TBankOptionForm::keyPressEvent(QKeyEvent *event)
     }
     // An open in-place editor has taken the first Esc (its edit dropped); this one drops the
     // pending row's changes, which the row then shows no more. Closing is 退出's job.
-    m_model->cancel();
+    if (m_statements->isAncestorOf(focusWidget()))
+        m_statements->lineModel()->cancel();
+    else
+        m_model->cancel();
     event->accept();
 }
 
 bool TBankOptionForm::FormClose()
 {
-    if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData())
+    if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData() ||
+        !m_statements->commitOpenEditor())
         return false; // a value that cannot be taken: the user corrects it or presses Esc
     if (!postOnClose())
         return false;
@@ -383,10 +416,11 @@ bool TBankOptionForm::FormClose()
 
 bool TBankOptionForm::postOnClose()
 {
-    if (!m_model->hasPending())
+    AccountTableModel *lines = m_statements->lineModel();
+    if (!m_model->hasPending() && !lines->hasPending())
         return true;
     try {
-        m_model->post();
+        PendingRows::postTogether({m_model, lines});
         return true;
     } catch (const AppError &error) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
@@ -399,6 +433,7 @@ bool TBankOptionForm::postOnClose()
         if (Messages::run(box) != QMessageBox::Discard)
             return false;
         m_model->cancel();
+        lines->cancel();
         return true;
     }
 }
@@ -410,7 +445,10 @@ void TBankOptionForm::saveLayout()
     if (!m_columns->isBuilt())
         return;
     try {
-        m_columns->save(Paths::layoutFile(AppState::CurrentBankCode));
+        const QString path = Paths::layoutFile(AppState::CurrentBankCode);
+        m_columns->save(path);
+        m_statements->saveLayout(path);
+        m_splitter->save(path);
     } catch (const AppError &error) {
         // The layout is lost, nothing else: the window closes all the same.
         ShowWarning(this, QStringLiteral("列布局未能保存：%1").arg(error.text()));

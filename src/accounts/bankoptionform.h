@@ -12,6 +12,8 @@ class FieldEditorPanel;
 class QGroupBox;
 class QHBoxLayout;
 class QMenu;
+class StatementPane;
+class StatementSplitter;
 
 // The account list of one bank: its accounts in a grid, the commands on a toolbar and in the
 // grid's menu, and on the right the panel of field editors. Opened through openBank().
@@ -34,6 +36,7 @@ public:
     AccountTableModel *accountModel() const { return m_model; }
     QGroupBox *editorPanel() const { return m_editorBox; } // GroupBox2
     FieldEditorPanel *fieldEditors() const { return m_fieldEditors; }
+    StatementPane *statements() const { return m_statements; } // the current account's lines
     int currentRow() const;
     void setCurrentRow(int row);
 
@@ -53,6 +56,7 @@ private:
     void setupAccounts();
     void setupToolbar();
     void setupGrid();
+    void setupStatements();
     void setupEditorPanel();
     void setupOperations();
     void setupPopupMenu();
@@ -84,6 +88,8 @@ private:
     QHBoxLayout *m_body = nullptr;
     QGroupBox *m_listBox = nullptr;
     AccountGrid *m_grid = nullptr;
+    StatementSplitter *m_splitter = nullptr;
+    StatementPane *m_statements = nullptr;
     QGroupBox *m_editorBox = nullptr;
     FieldEditorPanel *m_fieldEditors = nullptr;
     QMenu *m_popup = nullptr;

@@ -6,6 +6,7 @@
 #include "store/connection.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
+#include "store/transaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,22 +16,6 @@ namespace {
 const QString IdField = QStringLiteral("ID");
 const QString NumberField = QStringLiteral("indexID");
 const QString MoneyTable = QStringLiteral("T_MoneyConfig");
-
-// All of work or none of it: any failure, the commit's included, rolls back and goes on.
-template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
-{
-    if (!db.transaction())
-        throw AppError(db.lastError().text());
-    try {
-        auto result = work();
-        if (!db.commit())
-            throw AppError(db.lastError().text());
-        return result;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
 
 // The columns an INSERT may name, in table order: generated and hidden ones are left out.
 QStringList insertableColumns(QSqlDatabase &db, const QString &table)

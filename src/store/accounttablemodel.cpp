@@ -49,7 +49,7 @@ QString AccountTableModel::tableOfListStatement(const QString &statement)
     return match.captured(3);
 }
 
-void AccountTableModel::open(const QString &listStatement)
+void AccountTableModel::open(const QString &listStatement, const RowFilter &filter)
 {
     const QString table = tableOfListStatement(listStatement);
     if (table.isEmpty())
@@ -58,6 +58,7 @@ void AccountTableModel::open(const QString &listStatement)
 
     beginResetModel();
     m_table = table;
+    m_filter = filter;
     m_fields = std::move(fields);
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
@@ -71,6 +72,7 @@ void AccountTableModel::open(const QString &listStatement)
         m_keysComplete = m_keys.size() < m_firstKeys;
     } catch (...) {
         m_table.clear();
+        m_filter = {};
         m_fields.clear();
         m_keys.clear();
         m_keysComplete = true;
@@ -79,6 +81,43 @@ void AccountTableModel::open(const QString &listStatement)
     }
     endResetModel();
     if (!m_keysComplete)
+        m_keyTimer.start(0);
+}
+
+void AccountTableModel::setFilterValue(const QVariant &value)
+{
+    if (!isOpen())
+        return;
+    post();
+    const QVariant old = m_filter.value;
+    m_filter.value = value;
+    QList<qint64> keys;
+    try {
+        keys = m_sortColumn >= 0 ? readKeys(m_sortColumn, m_sortOrder)
+                                 : readKeysAfter(std::numeric_limits<qint64>::min(), m_firstKeys);
+    } catch (...) {
+        m_filter.value = old;
+        throw;
+    }
+    replaceKeys(keys, m_sortColumn >= 0 || keys.size() < m_firstKeys);
+}
+
+// Every row goes and the new ones come, rather than a reset, which would also reset the columns
+// of the views (their order, widths and hiding).
+void AccountTableModel::replaceKeys(const QList<qint64> &keys, bool complete)
+{
+    m_keyTimer.stop();
+    if (!m_keys.isEmpty()) {
+        beginRemoveRows({}, 0, recordCount() - 1);
+        m_keys.clear();
+        clearCache();
+        endRemoveRows();
+    }
+    clearCache();
+    m_keysComplete = true;
+    appendKeys(keys, true);
+    m_keysComplete = complete;
+    if (!complete)
         m_keyTimer.start(0);
 }
 
@@ -131,7 +170,8 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
 {
     const QString orderField = sortColumn >= 0 ? fieldName(sortColumn) : QString();
     QSqlQuery query = BoundQuery::run(
-        m_connection, Statements::accountKeys(m_table, orderField, order == Qt::DescendingOrder));
+        m_connection,
+        Statements::accountKeys(m_table, orderField, order == Qt::DescendingOrder, m_filter));
     QList<qint64> keys;
     while (query.next())
         keys.append(query.value(0).toLongLong());
@@ -143,7 +183,7 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
 QList<qint64> AccountTableModel::readKeysAfter(qint64 key, int count) const
 {
     QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::accountKeysAfter(m_table, key, count));
+        BoundQuery::run(m_connection, Statements::accountKeysAfter(m_table, key, count, m_filter));
     QList<qint64> keys;
     if (count > 0)
         keys.reserve(count);
@@ -399,6 +439,14 @@ void AccountTableModel::post()
 {
     if (!hasPending())
         return;
+    writePending();
+    acceptPending();
+}
+
+void AccountTableModel::writePending() const
+{
+    if (!hasPending())
+        return;
     QList<int> columns = m_pending.keys();
     std::sort(columns.begin(), columns.end());
     QStringList fields;
@@ -409,14 +457,19 @@ void AccountTableModel::post()
     }
     BoundQuery::run(m_connection,
                     Statements::updateAccountRow(m_table, fields, values, keyAt(m_pendingRow)));
+}
 
+void AccountTableModel::acceptPending()
+{
+    if (!hasPending())
+        return;
     // Keep the cached row in step without reading it back.
     const auto page = m_pages.find(m_pendingRow / PageSize);
     if (page != m_pages.end() && m_pendingRow % PageSize < page->size()) {
         Row &row = (*page)[m_pendingRow % PageSize];
-        for (int column : columns) {
-            if (column < row.size())
-                row[column] = m_pending.value(column);
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+            if (it.key() < row.size())
+                row[it.key()] = it.value();
         }
     }
     m_pending.clear();
@@ -461,8 +514,9 @@ int AccountTableModel::findByKey(const QStringList &fields, const QString &text,
     for (bool after : {true, false}) {
         if (!after && !fromRow)
             break;
-        QSqlQuery query = BoundQuery::run(
-            m_connection, Statements::findNextAccount(m_table, fields, text, from, after));
+        QSqlQuery query =
+            BoundQuery::run(m_connection, Statements::findNextAccount(m_table, fields, text, from,
+                                                                      after, m_filter));
         if (query.next()) {
             const int row = rowOfKey(query.value(0).toLongLong());
             return row >= 0 ? row : -2;
@@ -475,7 +529,7 @@ int AccountTableModel::findInList(const QStringList &fields, const QString &text
                                   int afterRow) const
 {
     QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::findAccountRows(m_table, fields, text));
+        BoundQuery::run(m_connection, Statements::findAccountRows(m_table, fields, text, m_filter));
     QSet<qint64> matches;
     while (query.next())
         matches.insert(query.value(0).toLongLong());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/fieldkind.h"
+#include "store/rowfilter.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -33,9 +34,15 @@ public:
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
-    // Opens the list statement, which must read all of one table ("SELECT * FROM <table>").
-    // Throws AppError when it is not of that shape or the table cannot be read.
-    void open(const QString &listStatement);
+    // Opens the list statement, which must read all of one table ("SELECT * FROM <table>"),
+    // narrowed to the rows of the filter when it is set. Throws AppError when it is not of that
+    // shape or the table cannot be read.
+    void open(const QString &listStatement, const RowFilter &filter = {});
+    // The rows of another value of the filter's field, read as open() reads them; fields, sort
+    // order and the columns of the views stay. Posts a pending row first. Throws AppError and
+    // keeps the rows shown when the pending row or the keys cannot be read.
+    void setFilterValue(const QVariant &value);
+    const RowFilter &filter() const { return m_filter; }
     // Reads the row keys again; fields, sort order and the columns of the views stay. Rows keep
     // their positions: rows added show at the end. Posts a pending row first. Throws AppError.
     void reload();
@@ -52,6 +59,7 @@ public:
     void setKeySteps(int first, int step);
     bool isOpen() const { return !m_table.isEmpty(); }
     QString table() const { return m_table; }
+    QString connectionName() const { return m_connection; }
 
     // Whether a raw value is held as a number (the driver gives money kept whole as an integer).
     static bool isNumericValue(const QVariant &value);
@@ -76,6 +84,10 @@ public:
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
     void post(); // throws AppError and keeps the values when the table refuses them
+    // post() in two steps, for a post of several models in one transaction: the UPDATE (throws
+    // AppError), then, once the transaction holds, the pending row taken as posted.
+    void writePending() const;
+    void acceptPending();
     void cancel();
 
     int sortColumn() const { return m_sortColumn; }
@@ -120,6 +132,7 @@ private:
     QList<qint64> readKeys(int sortColumn, Qt::SortOrder order) const;
     QList<qint64> readKeysAfter(qint64 key, int count) const;
     void appendKeys(const QList<qint64> &keys, bool complete);
+    void replaceKeys(const QList<qint64> &keys, bool complete);
     void readKeyStep();
     int loadedRowOfKey(qint64 key) const;
     int findByKey(const QStringList &fields, const QString &text, int afterRow);
@@ -135,6 +148,7 @@ private:
 
     QString m_connection;
     QString m_table;
+    RowFilter m_filter;
     QList<Field> m_fields;
     QList<qint64> m_keys;
     bool m_keysComplete = true;

@@ -6,13 +6,18 @@
 #include <QRegularExpression>
 
 namespace {
-const QString gridSection = QStringLiteral("TDBGridEh");
 const QString defaultKey = QStringLiteral("(Default)");
+const QString windowSection = QStringLiteral("Window");
 } // namespace
 
-QString GridLayoutFile::keyFor(const QString &field)
+GridLayoutFile::Grid GridLayoutFile::accountGrid()
 {
-    return QStringLiteral("DBGridEh1.") + field;
+    return {QStringLiteral("TDBGridEh"), QStringLiteral("DBGridEh1.")};
+}
+
+GridLayoutFile::Grid GridLayoutFile::statementGrid()
+{
+    return {QStringLiteral("StatementGrid"), QStringLiteral("DBGridEh2.")};
 }
 
 QString GridLayoutFile::valueFor(int position, const GridColumnLayout &column)
@@ -28,24 +33,24 @@ QString GridLayoutFile::valueFor(int position, const GridColumnLayout &column)
 }
 
 void GridLayoutFile::save(const QString &path, const QList<GridColumnLayout> &columnsInVisualOrder,
-                          int rowHeight, int rowLines)
+                          int rowHeight, int rowLines, const Grid &grid)
 {
     IniFile ini(path);
-    ini.eraseSection(gridSection);
+    ini.eraseSection(grid.section);
     for (int position = 0; position < columnsInVisualOrder.size(); ++position) {
         const GridColumnLayout &column = columnsInVisualOrder.at(position);
-        const QString key = keyFor(column.field);
+        const QString key = grid.keyPrefix + column.field;
         // A name with '=' or a line break would write a key that reads back as another one.
         if (IniFile::isWritableKey(key))
-            ini.setValue(gridSection, key, valueFor(position, column));
+            ini.setValue(grid.section, key, valueFor(position, column));
     }
-    ini.setValue(gridSection, defaultKey,
+    ini.setValue(grid.section, defaultKey,
                  QString::number(rowHeight) + u',' + QString::number(rowLines));
     ini.save();
 }
 
 GridLayoutFile::Restored GridLayoutFile::restore(const QString &path, const QStringList &fields,
-                                                 const QList<int> &widths)
+                                                 const QList<int> &widths, const Grid &grid)
 {
     Restored restored;
     restored.widths = widths;
@@ -55,7 +60,7 @@ GridLayoutFile::Restored GridLayoutFile::restore(const QString &path, const QStr
     if (QFileInfo(path).isFile()) {
         const IniFile ini(path);
         for (int i = 0; i < fields.size() && i < widths.size(); ++i)
-            readEntry(ini.value(gridSection, keyFor(fields.at(i))), positions[i],
+            readEntry(ini.value(grid.section, grid.keyPrefix + fields.at(i)), positions[i],
                       restored.widths[i]);
     }
     restored.order = reorder(positions);
@@ -94,4 +99,29 @@ QList<int> GridLayoutFile::reorder(const QList<int> &storedPositions)
             order.move(order.indexOf(column), p);
     }
     return order;
+}
+
+void GridLayoutFile::saveSizes(const QString &path, const QString &key, const QList<int> &sizes)
+{
+    QStringList parts;
+    for (int size : sizes)
+        parts << QString::number(size);
+    IniFile ini(path);
+    ini.setValue(windowSection, key, parts.join(u','));
+    ini.save();
+}
+
+QList<int> GridLayoutFile::sizes(const QString &path, const QString &key)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    QList<int> sizes;
+    for (const QString &part : IniFile(path).value(windowSection, key).split(u',')) {
+        bool ok = false;
+        const int size = part.trimmed().toInt(&ok);
+        if (!ok || size < 0)
+            return {};
+        sizes << size;
+    }
+    return sizes;
 }

@@ -23,12 +23,23 @@ struct GridColumnLayout
 class GridLayoutFile
 {
 public:
+    // Where a grid's keys go: the account grid's in [TDBGridEh] as DBGridEh1.<field>, as the
+    // Windows program wrote them; the statement-line grid's in a section of its own, which that
+    // program's erase-and-rewrite of [TDBGridEh] leaves alone.
+    struct Grid
+    {
+        QString section;
+        QString keyPrefix;
+    };
+    static Grid accountGrid();
+    static Grid statementGrid();
+
     // Replaces the grid's section with one key per column, in the present visual order, then
     // the row settings; the file is either left as it was or fully rewritten. A column whose
     // field name cannot be a key is left out (it comes back in field order). Throws AppError
     // when the file cannot be written.
     static void save(const QString &path, const QList<GridColumnLayout> &columnsInVisualOrder,
-                     int rowHeight, int rowLines);
+                     int rowHeight, int rowLines, const Grid &grid = accountGrid());
 
     struct Restored
     {
@@ -38,10 +49,14 @@ public:
     // Columns in their present order with their present widths. Without a file the input comes
     // back unchanged.
     static Restored restore(const QString &path, const QStringList &fields,
-                            const QList<int> &widths);
+                            const QList<int> &widths, const Grid &grid = accountGrid());
+
+    // Pane sizes of the window in pixels, in [Window] as key=a,b,...; empty when the file has
+    // none or they are damaged. saveSizes() throws AppError when the file cannot be written.
+    static void saveSizes(const QString &path, const QString &key, const QList<int> &sizes);
+    static QList<int> sizes(const QString &path, const QString &key);
 
 private:
-    static QString keyFor(const QString &field);
     static QString valueFor(int position, const GridColumnLayout &column);
     static void readEntry(const QString &value, int &position, int &width);
     static QList<int> reorder(const QList<int> &storedPositions);

@@ -17,6 +17,15 @@ QString lines(const QString &code)
 {
     return TableNames::quote(TableNames::statementLineTable(code));
 }
+
+// "<field>=? AND " for a set filter, its value first among the bound ones.
+QString filterCondition(const RowFilter &filter, QVariantList &values)
+{
+    if (!filter.isSet())
+        return {};
+    values << filter.value;
+    return TableNames::quote(filter.field) + QStringLiteral("=? AND ");
+}
 } // namespace
 
 SqlStatement Statements::selectLastBank()
@@ -179,6 +188,36 @@ SqlStatement Statements::statementLines(const QString &bankCode, qint64 number)
             {number}};
 }
 
+QString Statements::statementLineList(const QString &bankCode)
+{
+    return QStringLiteral("SELECT * FROM ") + lines(bankCode);
+}
+
+SqlStatement Statements::insertStatementLine(const QString &bankCode, qint64 number)
+{
+    return {QStringLiteral("INSERT INTO ") + lines(bankCode) +
+                QStringLiteral(" (indexID) VALUES (?)"),
+            {number}};
+}
+
+SqlStatement Statements::deleteStatementLine(const QString &bankCode, qint64 rowKey, qint64 number)
+{
+    // The account's number too: a key that has come to name another account's line stays.
+    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                SqlDialect::rowKey() + QStringLiteral("=? AND indexID=?"),
+            {rowKey, number}};
+}
+
+SqlStatement Statements::statementTotals(const QString &bankCode, const QStringList &sumFields,
+                                         qint64 number)
+{
+    QString text = QStringLiteral("SELECT count(*)");
+    for (const QString &field : sumFields)
+        text += QStringLiteral(",SUM(") + TableNames::quote(field) + QLatin1Char(')');
+    return {text + QStringLiteral(" FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+            {number}};
+}
+
 SqlStatement Statements::copyRows(const QString &table, const QStringList &fields,
                                   const QString &numberField, qint64 newNumber,
                                   const QString &condition, const QVariantList &conditionValues)
@@ -218,26 +257,34 @@ SqlStatement Statements::accountColumns(const QString &table)
 }
 
 SqlStatement Statements::accountKeys(const QString &table, const QString &orderField,
-                                     bool descending)
+                                     bool descending, const RowFilter &filter)
 {
     const QString key = SqlDialect::rowKey();
+    QVariantList values;
+    QString text =
+        QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table);
+    if (filter.isSet())
+        text += QStringLiteral(" WHERE ") + filterCondition(filter, values).chopped(5);
     // The explicit key order matters: for a bare key list SQLite may walk a smaller index
     // instead of the table, which would give the rows in that index's order.
-    QString text = QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") +
-                   TableNames::quote(table) + QStringLiteral(" ORDER BY ");
+    text += QStringLiteral(" ORDER BY ");
     if (!orderField.isEmpty())
         text += TableNames::quote(orderField) +
                 (descending ? QStringLiteral(" DESC,") : QStringLiteral(" ASC,"));
-    return {text + key, {}};
+    return {text + key, values};
 }
 
-SqlStatement Statements::accountKeysAfter(const QString &table, qint64 afterKey, int count)
+SqlStatement Statements::accountKeysAfter(const QString &table, qint64 afterKey, int count,
+                                          const RowFilter &filter)
 {
     const QString key = SqlDialect::rowKey();
+    QVariantList values;
+    const QString condition = filterCondition(filter, values);
+    values << afterKey;
     return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE ") + key + QStringLiteral(">? ORDER BY ") + key +
+                QStringLiteral(" WHERE ") + condition + key + QStringLiteral(">? ORDER BY ") + key +
                 (count > 0 ? SqlDialect::limit(count) : QString()),
-            {afterKey}};
+            values};
 }
 
 SqlStatement Statements::accountRows(const QString &table, const QList<qint64> &keys)
@@ -282,23 +329,30 @@ SqlStatement anyFieldContains(const QStringList &fields, const QString &text)
 } // namespace
 
 SqlStatement Statements::findAccountRows(const QString &table, const QStringList &fields,
-                                         const QString &text)
+                                         const QString &text, const RowFilter &filter)
 {
     const QString key = SqlDialect::rowKey();
     const SqlStatement found = anyFieldContains(fields, text);
+    QVariantList values;
+    const QString condition = filterCondition(filter, values);
     return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE ") + found.text + QStringLiteral(" ORDER BY ") + key,
-            found.values};
+                QStringLiteral(" WHERE ") + condition + found.text + QStringLiteral(" ORDER BY ") +
+                key,
+            values + found.values};
 }
 
 SqlStatement Statements::findNextAccount(const QString &table, const QStringList &fields,
-                                         const QString &text, qint64 key, bool after)
+                                         const QString &text, qint64 key, bool after,
+                                         const RowFilter &filter)
 {
     const QString rowKey = SqlDialect::rowKey();
     const SqlStatement found = anyFieldContains(fields, text);
+    QVariantList values;
+    const QString condition = filterCondition(filter, values);
+    values << key;
     return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") +
-                TableNames::quote(table) + QStringLiteral(" WHERE ") + rowKey +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + condition + rowKey +
                 (after ? QStringLiteral(">?") : QStringLiteral("<=?")) + QStringLiteral(" AND ") +
                 found.text + QStringLiteral(" ORDER BY ") + rowKey + SqlDialect::limit(1),
-            QVariantList{key} + found.values};
+            values + found.values};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/rowfilter.h"
 #include "store/sqlstatement.h"
 
 #include <QStringList>
@@ -45,27 +46,37 @@ public:
     // array, so any number of rows is one statement.
     static SqlStatement countStatementLines(const QString &bankCode, const QList<qint64> &rowKeys);
     static SqlStatement statementLines(const QString &bankCode, qint64 number);
+    // The statement-line grid reads the table as the account grid does, narrowed by a filter.
+    static QString statementLineList(const QString &bankCode);
+    static SqlStatement insertStatementLine(const QString &bankCode, qint64 number);
+    static SqlStatement deleteStatementLine(const QString &bankCode, qint64 rowKey, qint64 number);
+    // Count of an account's lines, then the sum of each of the given columns.
+    static SqlStatement statementTotals(const QString &bankCode, const QStringList &sumFields,
+                                        qint64 number);
 
     // The account grid reads its table in pages by row key instead of all at once. These take
     // the table's name as the list statement names it; they quote it.
     static SqlStatement accountFields(const QString &table); // no rows, just the fields
     // Name, declared type and hidden flag of each column; the driver's field names lose '"'.
     static SqlStatement accountColumns(const QString &table);
-    // Keys in list order: storage order, or by a column (ties in storage order).
+    // Keys in list order: storage order, or by a column (ties in storage order). The statements
+    // that read keys take only the rows of the filter when it is set.
     static SqlStatement accountKeys(const QString &table, const QString &orderField = {},
-                                    bool descending = false);
+                                    bool descending = false, const RowFilter &filter = {});
     // The next `count` keys (all of them for 0) in storage order after afterKey, for a key list
     // read in steps.
-    static SqlStatement accountKeysAfter(const QString &table, qint64 afterKey, int count);
+    static SqlStatement accountKeysAfter(const QString &table, qint64 afterKey, int count,
+                                         const RowFilter &filter = {});
     static SqlStatement accountRows(const QString &table, const QList<qint64> &keys);
     static SqlStatement updateAccountRow(const QString &table, const QStringList &fields,
                                          const QVariantList &values, qint64 key);
     // Keys of the rows where one of the fields holds the text (ASCII letters in any case).
     static SqlStatement findAccountRows(const QString &table, const QStringList &fields,
-                                        const QString &text);
+                                        const QString &text, const RowFilter &filter = {});
     // The first such key in storage order after `key` (after) or up to and with it (!after).
     static SqlStatement findNextAccount(const QString &table, const QStringList &fields,
-                                        const QString &text, qint64 key, bool after);
+                                        const QString &text, qint64 key, bool after,
+                                        const RowFilter &filter = {});
 
 private:
     static SqlStatement copyRows(const QString &table, const QStringList &fields,

@@ -15,6 +15,7 @@
 #include "testmain.h"
 #include "testwidgets.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -388,23 +389,18 @@ void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
     clickCell(grid, 1, "户名");
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
 
-    // What the id was while each box showed: 明细 leaves it as it is.
-    QStringList idAtBox;
-    Messages::setHook([&](QMessageBox &box) {
-        idAtBox << box.text() + "|" + AppState::SelectedAccountId + "|" +
-                       (box.parentWidget() ? box.parentWidget()->objectName() : QString()) + "|" +
-                       box.windowTitle();
-        return QMessageBox::Ok;
-    });
+    // 明细 and a double click take the keyboard to the account's lines; the id stays.
     TestWidgets::button(form.get(), "DetailButton")->click();
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("StatementGrid"));
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(QApplication::focusWidget(), grid);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(idAtBox, QStringList({"请选择对象用户！|12|BankOptionForm|提示",
-                                   "请选择对象用户！|14|BankOptionForm|提示"}));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("StatementGrid"));
     QCOMPARE(AppState::SelectedAccountId, QStringLiteral("14"));
+    QVERIFY(catcher.boxes().isEmpty());
 
     // A window whose table cannot be read selects nothing.
     form->close();

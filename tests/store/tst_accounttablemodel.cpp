@@ -15,8 +15,14 @@ const char Schema[] =
     "\"户名\" TEXT, \" id\" TEXT, \"a\"\"b\" TEXT, \"余额\" CURRENCY CHECK (\"余额\" >= 0), "
     "\"开户日期\" DATETIME, \"已销户\" BOOLEAN, \"备注\" TEXT);\n"
     "INSERT INTO \"帐户_B01\" (indexID, \"户名\", \"余额\") WITH RECURSIVE n(x) AS (SELECT 1 "
-    "UNION ALL SELECT x + 1 FROM n WHERE x < 450) SELECT x, 'name' || x, x * 1.5 FROM n;\n";
+    "UNION ALL SELECT x + 1 FROM n WHERE x < 450) SELECT x, 'name' || x, x * 1.5 FROM n;\n"
+    // Statement lines of accounts 0, 1 and 2, 150 each, interleaved.
+    "CREATE TABLE \"帐户明细_B01\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 摘要 TEXT);\n"
+    "CREATE INDEX ix_lines ON \"帐户明细_B01\" (indexID);\n"
+    "INSERT INTO \"帐户明细_B01\" WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+    "WHERE x < 450) SELECT x, x % 3, 'line' || x FROM n;\n";
 const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
+const QString Lines = QStringLiteral("SELECT * FROM \"帐户明细_B01\"");
 
 } // namespace
 
@@ -55,6 +61,8 @@ private slots:
     void keys_restComeInStepsFromTheEventLoop();
     void keys_completedWhenTheWholeListCounts();
     void insertAndRemoveKeys_touchOnlyTheirRows();
+    void filter_onlyTheValuesRowsInStepsAndSorted();
+    void filter_changePostsPendingAndFailureKeepsRows();
 };
 
 void AccountTableModelTest::init()
@@ -428,7 +436,7 @@ void AccountTableModelTest::insertAndRemoveKeys_touchOnlyTheirRows()
     QCOMPARE(m_model->text(5, "户名"), QStringLiteral("name8"));
 
     TestDb::exec("INSERT INTO \"帐户_B01\" (ID, \"户名\", \"余额\") VALUES (5, 'back', 0.5), "
-         "(451, 'last', 1000)");
+                 "(451, 'last', 1000)");
     QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
     QCOMPARE(m_model->insertKey(5), 4); // storage order is key order
     QCOMPARE(m_model->text(4, "户名"), QStringLiteral("back"));
@@ -445,6 +453,60 @@ void AccountTableModelTest::insertAndRemoveKeys_touchOnlyTheirRows()
     QVERIFY(m_model->value(row - 1, column("余额")).toDouble() >= 300.25);
     QVERIFY(m_model->value(row + 1, column("余额")).toDouble() < 300.25);
     QCOMPARE(m_model->recordCount(), 451);
+}
+
+void AccountTableModelTest::filter_onlyTheValuesRowsInStepsAndSorted()
+{
+    AccountTableModel model(Connection::accountsName());
+    model.setKeySteps(100, 30);
+    QSignalSpy completed(&model, &AccountTableModel::keysCompleted);
+    model.open(Lines, RowFilter{"indexID", 1});
+    QCOMPARE(model.rowCount(), 100); // the first keys, the rest in steps
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(model.rowCount(), 150);
+    QCOMPARE(model.text(0, "摘要"), QStringLiteral("line1"));
+    QCOMPARE(model.text(149, "摘要"), QStringLiteral("line448"));
+
+    // Another value: rows go and come, no reset (which would reset the views' columns).
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    model.setFilterValue(2);
+    QCOMPARE(model.rowCount(), 100);
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(model.rowCount(), 150);
+    for (int row : {0, 99, 100, 149})
+        QCOMPARE(model.text(row, "indexID"), QStringLiteral("2"));
+    const int summary = model.fieldIndex("摘要");
+    QCOMPARE(model.find("line300", {summary}, -1), -1); // a line of account 0
+    QCOMPARE(model.find("line29", {summary}, -1), 9);   // the first line of this account holding it
+    QCOMPARE(model.rowOfKey(3), -1);
+
+    // Sorted, the order stays for the next value, read whole.
+    model.sort(summary, Qt::DescendingOrder);
+    model.setFilterValue(0);
+    QVERIFY(model.keysComplete());
+    QCOMPARE(model.rowCount(), 150);
+    QCOMPARE(model.text(0, "摘要"), QStringLiteral("line99"));
+    QCOMPARE(model.text(0, "indexID"), QStringLiteral("0"));
+    model.setFilterValue(QVariant(QMetaType(QMetaType::LongLong))); // no account, no line
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(model.columnCount(), 3);
+}
+
+void AccountTableModelTest::filter_changePostsPendingAndFailureKeepsRows()
+{
+    AccountTableModel model(Connection::accountsName());
+    model.open(Lines, RowFilter{"indexID", 1});
+    QVERIFY(model.setData(model.index(0, model.fieldIndex("摘要")), "edited"));
+    model.setFilterValue(2);
+    QVERIFY(!model.hasPending());
+    QCOMPARE(TestDb::stored("SELECT 摘要 FROM \"帐户明细_B01\" WHERE ID = 1").toString(),
+             QStringLiteral("edited"));
+
+    TestDb::exec("ALTER TABLE \"帐户明细_B01\" RENAME TO gone");
+    QVERIFY_THROWS_EXCEPTION(AppError, model.setFilterValue(0));
+    QCOMPARE(model.filter().value, QVariant(2));
+    QCOMPARE(model.rowCount(), 150);
 }
 
 QTEST_GUILESS_MAIN(AccountTableModelTest)

@@ -100,6 +100,33 @@ void StatementsTest::text_data()
     QTest::newRow("statement lines")
         << Statements::statementLines(b, 5) << "SELECT * FROM \"帐户明细_B01\" WHERE indexID=?"
         << QVariantList{5};
+    QTest::newRow("new statement line")
+        << Statements::insertStatementLine(b, 5)
+        << "INSERT INTO \"帐户明细_B01\" (indexID) VALUES (?)" << QVariantList{5};
+    QTest::newRow("delete statement line")
+        << Statements::deleteStatementLine(b, 42, 5)
+        << "DELETE FROM \"帐户明细_B01\" WHERE rowid=? AND indexID=?" << QVariantList{42, 5};
+    QTest::newRow("statement totals")
+        << Statements::statementTotals(b, {"金额", "a\"b"}, 5)
+        << "SELECT count(*),SUM(\"金额\"),SUM(\"a\"\"b\") FROM \"帐户明细_B01\" WHERE indexID=?"
+        << QVariantList{5};
+    // The statement-line grid's keys: only the account's, its number bound first.
+    const RowFilter account{"indexID", 5};
+    const QString t = QStringLiteral("帐户明细_B01");
+    QTest::newRow("filtered keys")
+        << Statements::accountKeys(t, "日期", true, account)
+        << "SELECT rowid FROM \"帐户明细_B01\" WHERE \"indexID\"=? ORDER BY \"日期\" DESC,rowid"
+        << QVariantList{5};
+    QTest::newRow("filtered keys after")
+        << Statements::accountKeysAfter(t, 7, 200, account)
+        << "SELECT rowid FROM \"帐户明细_B01\" WHERE \"indexID\"=? AND rowid>? ORDER BY rowid "
+           "LIMIT 200"
+        << QVariantList{5, 7};
+    QTest::newRow("filtered find") << Statements::findAccountRows(t, {"摘要"}, "x", account)
+                                   << "SELECT rowid FROM \"帐户明细_B01\" WHERE \"indexID\"=? AND "
+                                      "velmora_contains(?,\"摘要\") "
+                                      "ORDER BY rowid"
+                                   << QVariantList{5, "x"};
 }
 
 void StatementsTest::text()

@@ -1,0 +1,28 @@
+#include "store/pendingrows.h"
+
+#include "store/accounttablemodel.h"
+#include "store/connection.h"
+#include "store/transaction.h"
+
+void PendingRows::postTogether(const QList<AccountTableModel *> &models)
+{
+    QList<AccountTableModel *> pending;
+    for (AccountTableModel *model : models) {
+        if (model && model->hasPending())
+            pending << model;
+    }
+    if (pending.isEmpty())
+        return;
+    if (pending.size() == 1) {
+        pending.first()->post();
+        return;
+    }
+    QSqlDatabase db = Connection::open(pending.first()->connectionName());
+    inTransaction(db, [&] {
+        for (const AccountTableModel *model : pending)
+            model->writePending();
+        return true;
+    });
+    for (AccountTableModel *model : pending)
+        model->acceptPending();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The statement lines of one bank's accounts, one line at a time: what the statement-line grid
+// adds, deletes and sums past its model. Throws AppError when the table refuses.
+class StatementLineRecords
+{
+public:
+    StatementLineRecords(QString connectionName, QString bankCode);
+
+    // A new line of the account; gives its row key.
+    qint64 addLine(qint64 accountNumber);
+    // The lines by row key, all or none; only lines of that account go.
+    void deleteLines(const QList<qint64> &rowKeys, qint64 accountNumber);
+
+    struct Totals
+    {
+        qint64 count = 0;
+        QList<double> sums; // one per field asked for; 0 without lines
+    };
+    Totals totals(qint64 accountNumber, const QStringList &sumFields) const;
+
+private:
+    QString m_connection;
+    QString m_bankCode;
+};
