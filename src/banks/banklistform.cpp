@@ -4,6 +4,7 @@
 #include "banks/cellpaintdelegate.h"
 #include "banks/columnfitter.h"
 #include "shell/appstate.h"
+#include "shell/editorwidth.h"
 #include "shell/fonts.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -32,6 +33,7 @@
 namespace {
 const int RowHeight = 25;
 const int CodeColumnWidth = 80;
+const int NameCharacters = 20;
 const QColor OddRow(239, 244, 251);
 const QColor FooterColour(166, 202, 240); // sky blue
 const QString IncompleteBank = QStringLiteral("银行数据不完整！请恢复备份数据或者升级此银行数据！");
@@ -86,6 +88,7 @@ TBankListForm::TBankListForm(QWidget *parent)
     setupTopPanel();
     setupGrid();
     setupBottomPanel();
+    fitNameEditor();
     setupNameEditor();
     setupFocus();
 }
@@ -194,6 +197,23 @@ void TBankListForm::setupBottomPanel()
     m_nameEdit->setGeometry(88, 13, 121, 20);
     m_nameEdit->setReadOnly(true); // until it is bound to a list that takes new names
     layout()->addWidget(panel);
+}
+
+// The name editor shows a name of 20 Chinese characters whole. The dialog grows to the right for
+// it; the buttons and the last-bank editor keep their distance from its right edge.
+void TBankListForm::fitNameEditor()
+{
+    const int grow =
+        EditorWidth::forChineseCharacters(m_nameEdit, NameCharacters) - m_nameEdit->width();
+    if (grow <= 0)
+        return;
+    m_nameEdit->resize(m_nameEdit->width() + grow, m_nameEdit->height());
+    for (const char *name : {"OKButton", "CancelButton"}) {
+        auto *button = findChild<QToolButton *>(QLatin1String(name));
+        button->move(button->x() + grow, button->y());
+    }
+    m_lastBankEdit->resize(m_lastBankEdit->width() + grow, m_lastBankEdit->height());
+    setFixedSize(width() + grow, height());
 }
 
 // The editor hands its text to the current row when it loses the focus; the row keeps it until

@@ -38,6 +38,7 @@ private:
     void setupTopPanel();
     void setupGrid();
     void setupBottomPanel();
+    void fitNameEditor();
     void setupNameEditor();
     void setupFocus();
 

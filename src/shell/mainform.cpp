@@ -32,6 +32,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -167,6 +168,7 @@ void TMainForm::setupCommandColumn()
     addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
                Artwork::Picture::Database)
         ->hide();
+    column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
 QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const QString &caption,
@@ -206,6 +208,10 @@ void TMainForm::setupCatalogue()
     m_listView->setGridSize({150, 72}); // the picture and two lines of caption
     m_listView->setWordWrap(true);
     m_listView->setFrameShape(QFrame::NoFrame);
+    // At least one picture with its caption, and the scroll bar beside it.
+    m_listView->setMinimumSize(
+        m_listView->gridSize() +
+        QSize(m_listView->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
     groupLayout->addWidget(m_listView);
 
     auto *opener = new CatalogueOpener(m_listView);

@@ -2,6 +2,7 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/appstate.h"
+#include "shell/artwork.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
@@ -83,6 +84,7 @@ class MainFormTest : public QObject
 private slots:
     void init();
     void window_showsDesignedComponents();
+    void window_smallestKeepsCommandsAndBandWhole();
     void categoryButtons_switchCatalogue();
     void load_emptyCategory_showsNothingQuietly();
     void load_itemShowsItsOwnPicture();
@@ -190,6 +192,30 @@ void MainFormTest::window_showsDesignedComponents()
 
     QCOMPARE(s.view->viewMode(), QListView::IconMode);
     QCOMPARE(s.view->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void MainFormTest::window_smallestKeepsCommandsAndBandWhole()
+{
+    Setup s(menuRow(1, "甲"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    s.form->resize(100, 100);
+    QCoreApplication::processEvents();
+    QVERIFY(s.form->width() > 185 && s.form->height() > 97);
+
+    const QRect window = s.form->rect();
+    for (const QWidget *part : s.form->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(s.form.get()) || part->parentWidget()->layout() ||
+            (!qobject_cast<const QToolButton *>(part) && !qobject_cast<const QLabel *>(part)))
+            continue; // laid out by hand: buttons, pictures and captions
+        const QRect place(part->mapTo(s.form.get(), QPoint()), part->size());
+        QVERIFY2(window.contains(place) && part->parentWidget()->rect().contains(part->geometry()),
+                 qPrintable(part->objectName() + " " + part->parentWidget()->objectName()));
+    }
+    // The band's buttons keep clear of its title, the catalogue shows a whole picture.
+    for (const char *name : {"SpeedButton1", "SpeedButton3"})
+        QVERIFY(s.button(name)->x() > Artwork::bannerTitleRight());
+    QVERIFY(s.view->viewport()->width() >= s.view->gridSize().width());
+    QVERIFY(s.view->viewport()->height() >= s.view->gridSize().height());
 }
 
 void MainFormTest::categoryButtons_switchCatalogue()
