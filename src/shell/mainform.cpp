@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -81,7 +82,12 @@ void TMainForm::setupWindow()
     setWindowTitle(QStringLiteral("Velmora流水账管理系统"));
     setWindowIcon(Artwork::windowIcon());
     setFont(Fonts::windowFont());
-    resize(DesignWidth, DesignHeight);
+    // Restored from maximised at its design size, or the screen's where that is smaller (a
+    // 1024 × 768 screen would hide the band's right end).
+    QSize size(DesignWidth, DesignHeight);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 
     auto *client = new QWidget(this);
     auto *rows = new QVBoxLayout(client);
@@ -367,6 +373,9 @@ void TMainForm::loadCategory(const QString &category)
     CataloguePicture pictures;
     for (const Catalogue::Entry &entry : std::as_const(entries))
         m_listView->addItem(new QListWidgetItem(QIcon(pictures.load(entry.image)), entry.name));
+    // The keyboard starts at the first entry, marked but not selected: nothing opens by itself.
+    if (m_listView->count() > 0)
+        m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)

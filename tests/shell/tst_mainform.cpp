@@ -93,6 +93,7 @@ private slots:
     void load_corruptPicture_keepsEntriesBefore();
     void resize_reloadsPrivateOncePerBurst();
     void entry_opensOnClickEnterOrSpaceNotOnArrows();
+    void entry_keyboardStartsAtTheFirstUnselected();
     void selection_looksUpTrimmedName_data();
     void selection_looksUpTrimmedName();
     void selection_failingLookup_showsConfigError();
@@ -386,6 +387,20 @@ void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
     QCOMPARE(answerer.windows().size(), 7); // opened once
     QCOMPARE(answerer.titles().last(), QStringLiteral("甲----列表"));
     QVERIFY(s.catcher.boxes().isEmpty());
+}
+
+void MainFormTest::entry_keyboardStartsAtTheFirstUnselected()
+{
+    Setup s(menuRow(1, "甲") + menuRow(1, "乙"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    DialogAnswerer answerer;
+    QCOMPARE(s.view->currentRow(), 0);
+    QVERIFY(s.view->selectedItems().isEmpty());
+    QVERIFY(answerer.windows().isEmpty());
+    s.view->setFocus();
+    QTest::keyClick(s.view, Qt::Key_Return);
+    QCOMPARE(answerer.titles(), QStringList{"甲----列表"});
+    QCOMPARE(s.view->selectedItems().size(), 1);
 }
 
 void MainFormTest::selection_looksUpTrimmedName_data()
