@@ -29,8 +29,9 @@ class AccountTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 10;
-    static constexpr int FirstKeys = 1000; // read by open(), enough for the first screens
-    static constexpr int KeyStep = 50000;  // read per step after that, a few milliseconds
+    static constexpr int FirstKeys = 1000;    // read by open(), enough for the first screens
+    static constexpr int KeyStep = 50000;     // read per step after that, a few milliseconds
+    static constexpr int FirstStepDelay = 10; // ms after a new filter value
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
