@@ -48,7 +48,9 @@ void StatementPane::setupGrid()
     m_model = new AccountTableModel(AppState::AccountsConnection(), this);
     m_model->setObjectName(QStringLiteral("StatementLines"));
     connect(m_model, &AccountTableModel::errorOccurred, this,
-            [this](const QString &text) { Messages::showError(window(), text); });
+            [this](const QString &text, const QString &detail) {
+                Messages::showError(window(), text, detail);
+            });
     m_grid = new AccountGrid(this);
     m_grid->setObjectName(QStringLiteral("StatementGrid"));
     m_grid->setMode(AccountGrid::Mode::Cell);
@@ -60,6 +62,13 @@ void StatementPane::setupGrid()
     connect(&m_followTimer, &QTimer::timeout, this, &StatementPane::readLines);
     m_totalsTimer.setSingleShot(true);
     connect(&m_totalsTimer, &QTimer::timeout, this, &StatementPane::readTotals);
+}
+
+void StatementPane::setReadOnly()
+{
+    m_model->setReadOnly(true);
+    for (const char *name : {"AddLineAction", "DeleteLineAction"})
+        m_menu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
 }
 
 void StatementPane::setupTotals()

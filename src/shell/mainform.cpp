@@ -329,7 +329,7 @@ void TMainForm::readLastBank()
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
     }
     if (lastBank)
         m_lastUseButton->setText(lastBank->name);
@@ -381,7 +381,7 @@ void TMainForm::loadCategory(const QString &category)
         entries = Catalogue::entries(category.toInt());
     } catch (const AppError &error) {
         emit catalogueRead();
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();

@@ -594,7 +594,7 @@ void HostileDataTest::databaseFile_notSqlite_data()
             << file << QByteArray("账户,余额\n1,2\n") << notSqlite << true;
         QTest::newRow(qPrintable(which + "empty")) << file << QByteArray() << "是空文件" << true;
         QTest::newRow(qPrintable(which + "damaged SQLite"))
-            << file << damaged << notSqlite << false;
+            << file << damaged << QStringLiteral("已损坏或不是数据库") << false;
     }
 }
 
