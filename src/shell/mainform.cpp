@@ -3,12 +3,14 @@
 #include "accounts/bankoptionform.h"
 #include "banks/banklistform.h"
 #include "shell/aboutbox.h"
+#include "shell/accessoffer.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
 #include "shell/cataloguepicture.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
 #include "shell/messages.h"
+#include "shell/templateimport.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
 #include "store/accounttable.h"
@@ -159,8 +161,11 @@ void TMainForm::setupCommandColumn()
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
             VelmoraApplication::guarded(this, &TMainForm::PublicButtonClick));
-    addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
-               Artwork::Picture::Import);
+    QToolButton *inputButton =
+        addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
+                   Artwork::Picture::Import);
+    connect(inputButton, &QToolButton::clicked, this,
+            VelmoraApplication::guarded(this, &TMainForm::InputButtonClick));
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
                                     265, Artwork::Picture::ContactUs);
     connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
@@ -290,6 +295,8 @@ void TMainForm::FormCreate()
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
         quitFromMainLoop();
+    } else if (AccessOffer::needed()) {
+        AccessOffer::offer(this);
     } else if (const QString problem = Connection::formatProblem(Paths::accountsDatabase());
                !problem.isEmpty()) {
         // Said now, not first when an account list fails: an Access file copied over from
@@ -363,6 +370,19 @@ void TMainForm::FormResize()
 void TMainForm::PrivateButtonClick()
 {
     loadCategory(QStringLiteral("1"));
+}
+
+void TMainForm::InputButtonClick()
+{
+    // The connections let go of the files the import replaces; they reopen on first use.
+    const auto release = [] {
+        Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
+        Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
+    };
+    if (!TemplateImport::run(this, release))
+        return;
+    readLastBank();
+    loadCategory(AppState::CurrentCategory);
 }
 
 void TMainForm::PublicButtonClick()
