@@ -175,7 +175,7 @@ bool AccountGrid::completeKeys()
     try {
         m_accounts->completeKeys();
     } catch (const AppError &error) {
-        Messages::showError(window(), error.text());
+        Messages::showError(window(), error);
         return false;
     }
     return true;
@@ -302,7 +302,7 @@ bool AccountGrid::findNext(const QString &text)
         m_accounts->post();
         row = m_accounts->find(text, shownColumns(), currentRow());
     } catch (const AppError &error) {
-        Messages::showError(window(), error.text());
+        Messages::showError(window(), error);
         return false;
     }
     if (row < 0) {

@@ -42,7 +42,7 @@ void AccountOperations::newAccount()
     try {
         added = records().createAccount();
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     if (!joinList(added.rowid))
@@ -75,7 +75,7 @@ void AccountOperations::copyAccount()
     try {
         added = records().copyAccount(oldNumber);
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     AccountListState::LastCopiedAccountId = QString::number(added.number);
@@ -107,7 +107,7 @@ void AccountOperations::deleteAccount()
             records().deleteAccounts(keys);
         }
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return;
     }
     m_model->removeKeys(keys); // the rest of the list stays as it was read
@@ -186,7 +186,7 @@ bool AccountOperations::postPending()
     try {
         PendingRows::postTogether({m_model, m_lines ? m_lines->accountModel() : nullptr});
     } catch (const AppError &error) {
-        Messages::showError(m_owner, error.text());
+        Messages::showError(m_owner, error);
         return false;
     }
     return true;
@@ -198,7 +198,7 @@ bool AccountOperations::joinList(qint64 rowid)
     try {
         m_model->insertKey(rowid);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;

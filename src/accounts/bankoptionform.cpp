@@ -15,9 +15,11 @@
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
+#include "store/connection.h"
 #include "store/paths.h"
 #include "store/pendingrows.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,7 +95,9 @@ void TBankOptionForm::setupAccounts()
     m_model->setObjectName(QStringLiteral("ADOQuery1"));
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
-            [this](const QString &text) { Messages::showError(this, text); });
+            [this](const QString &text, const QString &detail) {
+                Messages::showError(this, text, detail);
+            });
     // The selected account is this window's current row, never one left by another window.
     AppState::SelectedAccountId.clear();
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -280,12 +284,30 @@ bool TBankOptionForm::openAccountQuery()
         } else {
             m_model->open(AppState::AccountListSql);
             ADOQuery1AfterOpen();
+            applyReadOnly();
         }
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;
+}
+
+// Read-only files: the records show, and the commands that would change them are off.
+void TBankOptionForm::applyReadOnly()
+{
+    if (!Connection::isReadOnly(AppState::AccountsConnection()))
+        return;
+    m_model->setReadOnly(true);
+    m_statements->setReadOnly();
+    setWindowTitle(windowTitle() + QStringLiteral("（只读）"));
+    for (const char *name :
+         {"NewButton", "ChangButton", "CopyButton", "SaveButton", "DeleteButton"})
+        m_toolbar->button(QLatin1String(name))->setEnabled(false);
+    for (const char *name : {"N4", "N1", "N2", "N3"}) {
+        if (auto *action = m_popup->findChild<QAction *>(QLatin1String(name)))
+            action->setEnabled(false);
+    }
 }
 
 void TBankOptionForm::ADOQuery1AfterOpen()
@@ -326,7 +348,7 @@ void TBankOptionForm::postOnRowChange(int current)
     } catch (const AppError &error) {
         // As a record set would, stay on the row whose change the table refused.
         const int back = m_model->pendingRow();
-        Messages::showError(this, error.text());
+        Messages::showError(this, error);
         QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
     }
 }
@@ -444,12 +466,20 @@ void TBankOptionForm::saveLayout()
     // wipe the one saved last time, for a failure that may be gone at the next opening.
     if (!m_columns->isBuilt())
         return;
+    static bool toldReadOnly = false; // once a run, not at every close
     try {
         const QString path = Paths::layoutFile(AppState::CurrentBankCode);
+        if (m_model->isReadOnly() || !StoreFault::isWritable(path))
+            throw AppError(StoreFault::readOnlyText(), path, AppError::Kind::ReadOnly);
         m_columns->save(path);
         m_statements->saveLayout(path);
         m_splitter->save(path);
     } catch (const AppError &error) {
+        if (error.kind() == AppError::Kind::ReadOnly) {
+            if (!std::exchange(toldReadOnly, true))
+                ShowInfo(this, QStringLiteral("数据文件是只读的，列布局不会保存。"));
+            return;
+        }
         // The layout is lost, nothing else: the window closes all the same.
         ShowWarning(this, QStringLiteral("列布局未能保存：%1").arg(error.text()));
     }

@@ -81,6 +81,7 @@ private:
     void postOnRowChange(int current);
     bool postOnClose();
     void saveLayout();
+    void applyReadOnly();
 
     AccountTableModel *m_model = nullptr;
     AccountOperations *m_operations = nullptr;

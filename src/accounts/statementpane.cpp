@@ -19,6 +19,7 @@
 
 namespace {
 const QString NumberField = QStringLiteral("indexID");
+constexpr int TotalsDelay = 20; // ms
 
 // The bound value of an account number: a null one, which matches no line, when it is none.
 QVariant numberValue(const QString &text)
@@ -47,7 +48,9 @@ void StatementPane::setupGrid()
     m_model = new AccountTableModel(AppState::AccountsConnection(), this);
     m_model->setObjectName(QStringLiteral("StatementLines"));
     connect(m_model, &AccountTableModel::errorOccurred, this,
-            [this](const QString &text) { Messages::showError(window(), text); });
+            [this](const QString &text, const QString &detail) {
+                Messages::showError(window(), text, detail);
+            });
     m_grid = new AccountGrid(this);
     m_grid->setObjectName(QStringLiteral("StatementGrid"));
     m_grid->setMode(AccountGrid::Mode::Cell);
@@ -59,6 +62,13 @@ void StatementPane::setupGrid()
     connect(&m_followTimer, &QTimer::timeout, this, &StatementPane::readLines);
     m_totalsTimer.setSingleShot(true);
     connect(&m_totalsTimer, &QTimer::timeout, this, &StatementPane::readTotals);
+}
+
+void StatementPane::setReadOnly()
+{
+    m_model->setReadOnly(true);
+    for (const char *name : {"AddLineAction", "DeleteLineAction"})
+        m_menu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
 }
 
 void StatementPane::setupTotals()
@@ -200,7 +210,8 @@ bool StatementPane::postPending()
 
 void StatementPane::refreshTotals()
 {
-    m_totalsTimer.start(0);
+    // A moment after the lines: summing a long statement must not hold up their first paint.
+    m_totalsTimer.start(TotalsDelay);
 }
 
 // Count and sums come from the table, not from the pages read: a long statement is never read

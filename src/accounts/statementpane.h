@@ -45,6 +45,7 @@ public:
     bool commitOpenEditor();
     void refreshTotals(); // from the event loop, once however often asked
     void focusLines();
+    void setReadOnly(); // read-only files: the lines show, nothing changes them
 
 private:
     void setupGrid();

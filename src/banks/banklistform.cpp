@@ -8,6 +8,7 @@
 #include "shell/fonts.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "shell/waitcursor.h"
 #include "shell/windowgeometry.h"
 #include "store/accounttable.h"
 #include "store/apperror.h"
@@ -16,6 +17,7 @@
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/lastbank.h"
+#include "store/connection.h"
 
 #include <QApplication>
 #include <QDataWidgetMapper>
@@ -259,7 +261,7 @@ bool TBankListForm::loadLastBank()
         if (const std::optional<LastBank::Bank> lastBank = LastBank::read())
             m_lastBankEdit->setText(lastBank->name);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;
@@ -270,7 +272,7 @@ void TBankListForm::loadBankList()
     try {
         m_banks->load(AppState::BankListSql);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     m_fitter->fitToContents();
@@ -303,7 +305,7 @@ void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIn
         try {
             m_banks->postRow(previous.row());
         } catch (const AppError &error) {
-            ShowDatabaseError(error.text());
+            ShowDatabaseError(error);
         }
     }
     m_mapper->setCurrentIndex(current.row());
@@ -396,10 +398,17 @@ void TBankListForm::done(int result)
 // A table that cannot be read is reported here; a write that fails goes to the error handler.
 bool TBankListForm::rememberLastBank()
 {
+    // Read-only files still show their accounts; only the last bank is not remembered.
+    if (Connection::isReadOnly(AppState::CatalogueConnection())) {
+        Messages::showStatusNote(
+            QStringLiteral("数据文件是只读的，本次选择的银行没有记为最近使用。"));
+        return true;
+    }
+    const WaitCursor waiting;
     try {
         LastBank::remember(AppState::CurrentBankName, AppState::CurrentBankCode);
     } catch (const LastBank::Unreadable &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;
@@ -416,7 +425,7 @@ bool TBankListForm::storeTypedName()
     try {
         m_banks->postRow(row);
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return false;
     }
     return true;

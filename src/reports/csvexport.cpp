@@ -11,7 +11,8 @@ QString CsvExport::write(const ReportTable &table, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     write(table, &file);
-    if (!file.commit())
+    // commit() misses a failed write of the buffer (a full disk): flush first and look.
+    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
         return file.errorString();
     return {};
 }

@@ -21,7 +21,8 @@ QString ReportPdf::write(const ReportDocument &document, const QString &path)
         if (!ReportPainter(document).print(&writer))
             return QStringLiteral("无法生成 PDF。");
     }
-    if (!file.commit())
+    // commit() misses a failed write of the buffer (a full disk): flush first and look.
+    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit())
         return file.errorString();
     return {};
 }

@@ -3,6 +3,7 @@
 #include "accounts/bankoptionform.h"
 #include "banks/banklistform.h"
 #include "shell/aboutbox.h"
+#include "shell/accessoffer.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
@@ -10,6 +11,7 @@
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
 #include "shell/messages.h"
+#include "shell/templateimport.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
 #include "store/accounttable.h"
@@ -166,8 +168,11 @@ void TMainForm::setupCommandColumn()
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
             VelmoraApplication::guarded(this, &TMainForm::PublicButtonClick));
-    addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
-               Artwork::Picture::Import);
+    QToolButton *inputButton =
+        addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
+                   Artwork::Picture::Import);
+    connect(inputButton, &QToolButton::clicked, this,
+            VelmoraApplication::guarded(this, &TMainForm::InputButtonClick));
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
                                     265, Artwork::Picture::ContactUs);
     connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
@@ -272,6 +277,8 @@ void TMainForm::FormCreate()
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
         quitFromMainLoop();
+    } else if (AccessOffer::needed()) {
+        AccessOffer::offer(this);
     } else if (const QString problem = Connection::formatProblem(Paths::accountsDatabase());
                !problem.isEmpty()) {
         // Said now, not first when an account list fails: an Access file copied over from
@@ -311,7 +318,7 @@ void TMainForm::readLastBank()
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
     }
     if (lastBank)
         m_lastUseButton->setText(lastBank->name);
@@ -347,6 +354,19 @@ void TMainForm::PrivateButtonClick()
     loadCategory(QStringLiteral("1"));
 }
 
+void TMainForm::InputButtonClick()
+{
+    // The connections let go of the files the import replaces; they reopen on first use.
+    const auto release = [] {
+        Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
+        Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
+    };
+    if (!TemplateImport::run(this, release))
+        return;
+    readLastBank();
+    loadCategory(AppState::CurrentCategory);
+}
+
 void TMainForm::PublicButtonClick()
 {
     loadCategory(QStringLiteral("2"));
@@ -363,7 +383,7 @@ void TMainForm::loadCategory(const QString &category)
         entries = Catalogue::entries(category.toInt());
     } catch (const AppError &error) {
         emit catalogueRead();
-        ShowDatabaseError(error.text());
+        ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();

@@ -50,6 +50,7 @@ private:
     void FormResize();
     void PrivateButtonClick();
     void PublicButtonClick();
+    void InputButtonClick();
     void loadCategory(const QString &category);
     void openEntry(QListWidgetItem *item);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QSpacerItem>
+#include <QStatusBar>
 
 namespace {
 Messages::Hook g_hook;
@@ -28,10 +30,19 @@ void keepTitleWhole(QMessageBox &box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text)
+void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text,
+             const QString &detail = {})
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.setInformativeText(detail);
     Messages::run(box);
+}
+
+QString joinedLines(const QString &first, const QString &second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    return first + QLatin1Char('\n') + second;
 }
 } // namespace
 
@@ -59,11 +70,34 @@ void Messages::showError(QWidget *owner, const QString &text)
     showBox(owner, QMessageBox::Critical, g_title, text);
 }
 
+void Messages::showError(QWidget *owner, const QString &text, const QString &detail)
+{
+    showBox(owner, QMessageBox::Critical, g_title, text, detail);
+}
+
+void Messages::showError(QWidget *owner, const AppError &error)
+{
+    showError(owner, error.text(), error.detail());
+}
+
 bool Messages::askOkCancel(QWidget *owner, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text,
                     QMessageBox::Ok | QMessageBox::Cancel, owner);
     return run(box) == QMessageBox::Ok;
+}
+
+void Messages::showStatusNote(const QString &text)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        // Only a bar the window has: statusBar() would make one.
+        auto *bar = qobject_cast<QMainWindow *>(window)
+                        ? window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+        if (bar)
+            bar->showMessage(text, StatusNoteMs);
+    }
 }
 
 QString Messages::applicationTitle()
@@ -92,6 +126,16 @@ void ShowDatabaseError(const QString &detail)
                     QStringLiteral("糟糕！数据库异常！请检查数据完整！"), QMessageBox::Ok);
     box.setInformativeText(detail);
     Messages::run(box);
+}
+
+void ShowDatabaseError(const AppError &error)
+{
+    if (error.isMachineFault()) {
+        showBox(nullptr, QMessageBox::Warning, QStringLiteral("警告"), error.text(),
+                error.detail());
+        return;
+    }
+    ShowDatabaseError(joinedLines(error.text(), error.detail()));
 }
 
 void RaiseMissingParameter()

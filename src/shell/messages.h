@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class AppError;
 class QWidget;
 
 // Message boxes of the program. Every box is a modal QMessageBox; a test may install a hook
@@ -17,9 +18,15 @@ public:
     // Runs the box (or the hook) and returns the button pressed.
     static QMessageBox::StandardButton run(QMessageBox &box);
 
-    static void showPlain(const QString &text);                   // no icon, app title
-    static void showError(QWidget *owner, const QString &text);   // error icon, app title
+    static void showPlain(const QString &text);                 // no icon, app title
+    static void showError(QWidget *owner, const QString &text); // error icon, app title
+    // The error's sentence, with what the driver said as the informative text.
+    static void showError(QWidget *owner, const QString &text, const QString &detail);
+    static void showError(QWidget *owner, const AppError &error);
     static bool askOkCancel(QWidget *owner, const QString &text); // caption 提示
+    // A passing note in the main window's status bar, for what needs no answer.
+    static void showStatusNote(const QString &text);
+    static constexpr int StatusNoteMs = 10000;
 
     static QString applicationTitle();
     static void setApplicationTitle(const QString &title);
@@ -30,4 +37,7 @@ void ShowWarning(QWidget *owner, const QString &text);
 // detail, when given, goes below the fixed text (the file that could not be read, say); a
 // driver's text goes there in its own words, English as it is, never translated.
 void ShowDatabaseError(const QString &detail = {});
+// A full disk, read-only files or a busy database are told as such; other errors keep the
+// fixed text, with the error's sentence and the driver's text below it.
+void ShowDatabaseError(const AppError &error);
 [[noreturn]] void RaiseMissingParameter();

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "access/importcommand.h"
 #include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/fonts.h"
@@ -11,9 +12,12 @@
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
+#include "store/apperror.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/datafolder.h"
+#include "store/datalock.h"
+#include "store/fileswap.h"
 #include "store/paths.h"
 
 #include <memory>
@@ -42,6 +46,10 @@ void bringToFront(QWidget *window)
 
 int runApplication(int argc, char *argv[])
 {
+    // The command line comes first: an import needs no window and no display.
+    if (ImportCommand::isRequested(argc, argv))
+        return ImportCommand::run(argc, argv);
+
     // Before any application object: help and version need no display and no lock.
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
     if (const std::optional<int> exitCode = commandLine.answerWithoutWindow())
@@ -70,6 +78,20 @@ int runApplication(int argc, char *argv[])
         Messages::setApplicationTitle(applicationTitle());
         if (const QString problem = DataFolder::prepare(); !problem.isEmpty())
             Messages::showError(nullptr, problem);
+
+        // The folder is ours while the program runs; a swap an import left unfinished is
+        // settled before any database is opened.
+        DataLock dataLock(Paths::dataDir(), DataLock::Role::Program);
+        if (!dataLock.tryLock()) {
+            Messages::showError(nullptr, dataLock.holderMessage());
+            return 1;
+        }
+        try {
+            FileSwap::recover(Paths::dataDir());
+        } catch (const AppError &error) {
+            Messages::showError(nullptr, error.text());
+            return 1;
+        }
 
         auto mainForm = std::make_unique<TMainForm>();
         InstanceMessenger messenger;

@@ -10,7 +10,7 @@ bool VelmoraApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const AppError &error) {
-        showUncaught(error.text());
+        showUncaught(error.text(), error.detail());
     } catch (const std::exception &error) {
         showUncaught(QString::fromLocal8Bit(error.what()));
     }
@@ -24,7 +24,7 @@ QString VelmoraApplication::errorBoxText(const QString &text)
     return text;
 }
 
-void VelmoraApplication::showUncaught(const QString &text)
+void VelmoraApplication::showUncaught(const QString &text, const QString &detail)
 {
-    Messages::showError(QApplication::activeWindow(), errorBoxText(text));
+    Messages::showError(QApplication::activeWindow(), errorBoxText(text), detail);
 }

@@ -19,7 +19,7 @@ public:
     // The text as the error box shows it: a '.' follows a text whose last character sorts
     // after '.', as every message of the program (ending in '！') does.
     static QString errorBoxText(const QString &text);
-    static void showUncaught(const QString &text);
+    static void showUncaught(const QString &text, const QString &detail = {});
 
     // Runs an event handler and shows what it throws, so that errors are not unwound through
     // Qt's own frames (notify() stays the last resort).
@@ -28,7 +28,7 @@ public:
         try {
             handler();
         } catch (const AppError &error) {
-            showUncaught(error.text());
+            showUncaught(error.text(), error.detail());
         } catch (const std::exception &error) {
             showUncaught(QString::fromLocal8Bit(error.what()));
         }

@@ -5,6 +5,7 @@
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 #include "store/tablenames.h"
 #include "store/transaction.h"
 

@@ -5,6 +5,7 @@
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -31,6 +32,9 @@ AccountTableModel::AccountTableModel(QString connectionName, QObject *parent)
 {
     m_keyTimer.setSingleShot(true);
     connect(&m_keyTimer, &QTimer::timeout, this, &AccountTableModel::readKeyStep);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(RetryUnreadableMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AccountTableModel::retryUnreadable);
 }
 
 QString AccountTableModel::tableOfListStatement(const QString &statement)
@@ -117,8 +121,9 @@ void AccountTableModel::replaceKeys(const QList<qint64> &keys, bool complete)
     m_keysComplete = true;
     appendKeys(keys, true);
     m_keysComplete = complete;
+    // The rows shown first are painted before the steps start.
     if (!complete)
-        m_keyTimer.start(0);
+        m_keyTimer.start(FirstStepDelay);
 }
 
 void AccountTableModel::reload()
@@ -176,7 +181,7 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
     while (query.next())
         keys.append(query.value(0).toLongLong());
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     return keys;
 }
 
@@ -399,6 +404,8 @@ const AccountTableModel::Row *AccountTableModel::cachedRow(int row) const
 
 void AccountTableModel::loadPage(int page) const
 {
+    if (m_unreadablePages.contains(page))
+        return;
     const int first = page * PageSize;
     const QList<qint64> keys = m_keys.mid(first, PageSize);
     Page rows(keys.size());
@@ -418,9 +425,16 @@ void AccountTableModel::loadPage(int page) const
             for (int i = 0; i < fieldCount; ++i)
                 row.append(query.value(i + 1));
         }
+        if (query.lastError().isValid())
+            throw StoreFault::fromSql(query.lastError());
     } catch (const AppError &error) {
-        // data() has no way to report; the rows stay blank and the next look tries again.
+        // data() has no way to report: the page's rows show why they are blank, and are tried
+        // again after a while rather than at every paint (each try may wait for a lock).
         m_lastError = error.text();
+        m_unreadableText = error.text();
+        m_unreadablePages.insert(page);
+        if (!m_retryTimer.isActive())
+            m_retryTimer.start();
         return;
     }
     if (m_pages.size() >= CachedPages)
@@ -429,10 +443,27 @@ void AccountTableModel::loadPage(int page) const
     m_recentPages.append(page);
 }
 
+bool AccountTableModel::isRowReadable(int row) const
+{
+    return !m_unreadablePages.contains(row / PageSize);
+}
+
+void AccountTableModel::retryUnreadable()
+{
+    const QSet<int> pages = std::exchange(m_unreadablePages, {});
+    for (int page : pages) {
+        const int first = page * PageSize;
+        const int last = qMin(first + PageSize, recordCount()) - 1;
+        if (last >= first && columnCount() > 0)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+}
+
 void AccountTableModel::clearCache()
 {
     m_pages.clear();
     m_recentPages.clear();
+    m_unreadablePages.clear();
 }
 
 void AccountTableModel::post()
@@ -559,8 +590,10 @@ QVariant AccountTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return value(index.row(), index.column());
+    case Qt::DisplayRole: {
+        const QVariant shown = value(index.row(), index.column());
+        return isRowReadable(index.row()) ? shown : QVariant(m_unreadableText);
+    }
     case Qt::EditRole:
         return toEditValue(fieldKind(index.column()), value(index.row(), index.column()));
     default:
@@ -581,12 +614,14 @@ Qt::ItemFlags AccountTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (m_readOnly)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 
 bool AccountTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.row() >= recordCount())
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= recordCount() || m_readOnly)
         return false;
     bool ok = false;
     const QVariant stored = toStored(fieldKind(index.column()), value, &ok);
@@ -599,7 +634,7 @@ bool AccountTableModel::setData(const QModelIndex &index, const QVariant &value,
         try {
             post();
         } catch (const AppError &error) {
-            emit errorOccurred(error.text());
+            emit errorOccurred(error.text(), error.detail());
             return false;
         }
     }
@@ -621,7 +656,7 @@ void AccountTableModel::sort(int column, Qt::SortOrder order)
         completeKeys(); // a layout change may not change the row count
         keys = readKeys(column, order);
     } catch (const AppError &error) {
-        emit errorOccurred(error.text());
+        emit errorOccurred(error.text(), error.detail());
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

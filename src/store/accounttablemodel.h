@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
@@ -29,8 +30,11 @@ class AccountTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 10;
-    static constexpr int FirstKeys = 1000; // read by open(), enough for the first screens
-    static constexpr int KeyStep = 50000;  // read per step after that, a few milliseconds
+    static constexpr int FirstKeys = 1000;    // read by open(), enough for the first screens
+    static constexpr int KeyStep = 50000;     // read per step after that, a few milliseconds
+    static constexpr int FirstStepDelay = 10; // ms after a new filter value
+    // A page another program keeps us from reading is tried again after this long.
+    static constexpr int RetryUnreadableMs = 3000;
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
@@ -81,6 +85,11 @@ public:
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
 
+    // Read-only files: no cell is editable and setData() refuses, so nothing waits to be posted
+    // that could never be.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
     void post(); // throws AppError and keeps the values when the table refuses them
@@ -98,6 +107,10 @@ public:
     int find(const QString &text, const QList<int> &columns, int afterRow);
 
     int cachedPageCount() const { return int(m_pages.size()); }
+    // False while the row's page could not be read (another program holds the database); its
+    // cells then show why instead of blanks.
+    bool isRowReadable(int row) const;
+    void retryUnreadable();
     QString lastError() const { return m_lastError; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -115,7 +128,7 @@ public:
 
 signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
-    void errorOccurred(const QString &text);
+    void errorOccurred(const QString &text, const QString &detail);
     void keysCompleted();
 
 private:
@@ -161,7 +174,11 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_recentPages; // least recently used first
     mutable QString m_lastError;
+    mutable QSet<int> m_unreadablePages;
+    mutable QString m_unreadableText;
+    mutable QTimer m_retryTimer;
 
+    bool m_readOnly = false;
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
 };

@@ -5,6 +5,7 @@
 #include "store/columnfacts.h"
 #include "store/singletableselect.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ Rows read(const QString &connection, const SqlStatement &statement)
         result.rows << row;
     }
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     return result;
 }
 } // namespace

@@ -5,7 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-// Runs a statement with its values bound. Throws AppError with the driver's text on failure.
+// Runs a statement with its values bound. Throws AppError on failure: the user's sentence, the
+// driver's text as detail.
 class BoundQuery
 {
 public:

@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -31,7 +32,7 @@ QList<ColumnFact> ColumnFacts::read(const QSqlDatabase &db, const QString &table
                       kind == HiddenColumn, kind != Plain && kind != HiddenColumn});
     }
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
     return facts;
 }
 

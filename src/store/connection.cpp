@@ -4,6 +4,7 @@
 #include "store/connectionstring.h"
 #include "store/paths.h"
 #include "store/sqldialect.h"
+#include "store/storefault.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,9 @@ QHash<QString, QString> &connectionStrings()
     static QHash<QString, QString> strings;
     return strings;
 }
+
+int g_busyTimeoutMs = Connection::DefaultBusyTimeoutMs;
+const QString ReadOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 } // namespace
 
 QString Connection::accountsName()
@@ -56,28 +60,35 @@ QSqlDatabase Connection::open(const QString &name)
     const QString path = Paths::resolveIn(QStringLiteral("/"), source);
     // Opening a missing file would create an empty database in its place.
     if (source.isEmpty() || !QFileInfo(path).isFile())
-        throw AppError(QStringLiteral("找不到数据库文件 %1！").arg(QDir::toNativeSeparators(path)));
+        throw AppError(StoreFault::missingFileText(path), {}, AppError::Kind::MissingFile);
     const QString problem = formatProblem(path);
     if (!problem.isEmpty())
-        throw AppError(problem);
+        throw AppError(problem, {}, AppError::Kind::Damaged);
 
     db.setDatabaseName(path);
+    // Another program may hold the file for a moment: wait a little rather than fail at once.
+    // A file we may not write is opened for reading, so that every write says so plainly.
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs)};
+    if (!StoreFault::isWritable(path))
+        options << ReadOnlyOption;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
-        throw AppError(QStringLiteral("无法打开数据库文件 %1：%2")
-                           .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+        throw StoreFault::fromSql(db.lastError(), path);
     // SQLite reads past the header only with the first statement; a damaged file would then fail
     // there with a message that does not name it.
     bool readable = false;
-    QString reason;
+    QSqlError reason;
     {
         QSqlQuery probe(db);
         readable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        reason = probe.lastError().databaseText();
+        reason = probe.lastError();
     }
     if (!readable) {
         db.close();
-        throw AppError(QStringLiteral("数据库文件 %1 已损坏，或不是 SQLite 数据库：%2")
-                           .arg(QDir::toNativeSeparators(path), reason));
+        AppError error = StoreFault::fromSql(reason, path);
+        if (error.kind() == AppError::Kind::Busy)
+            throw error;
+        throw AppError(StoreFault::damagedText(path), error.detail(), AppError::Kind::Damaged);
     }
     try {
         SqlDialect::prepare(db);
@@ -86,6 +97,21 @@ QSqlDatabase Connection::open(const QString &name)
         throw;
     }
     return db;
+}
+
+bool Connection::isReadOnly(const QString &name)
+{
+    return open(name).connectOptions().contains(ReadOnlyOption);
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeoutMs = milliseconds;
+}
+
+int Connection::busyTimeout()
+{
+    return g_busyTimeoutMs;
 }
 
 void Connection::release(const QString &name)

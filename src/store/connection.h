@@ -17,6 +17,14 @@ public:
     // database this program can read, or cannot be opened.
     static QSqlDatabase open(const QString &name);
     static void release(const QString &name);
+    // Whether the connection's file may not be written (opened for reading only). Opens it.
+    static bool isReadOnly(const QString &name);
+
+    // How long a statement waits for another program's lock before it fails as busy. Applies
+    // to connections opened afterwards.
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
 
     // Empty when the file looks like a SQLite database, else what it is instead.
     static QString formatProblem(const QString &path);

@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/connection.h"
+#include "store/storefault.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +26,7 @@ void DataSet::open(const SqlStatement &statement)
         m_rows << row;
     }
     if (query.lastError().isValid())
-        throw AppError(query.lastError().text());
+        throw StoreFault::fromSql(query.lastError());
     m_open = true;
 }
 

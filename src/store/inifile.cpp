@@ -1,6 +1,7 @@
 #include "store/inifile.h"
 
 #include "store/apperror.h"
+#include "store/storefault.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -280,9 +281,14 @@ void IniFile::save()
         return;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw AppError(QStringLiteral("无法写入配置文件“%1”：%2")
-                           .arg(QFileInfo(m_path).absoluteFilePath(), file.errorString()));
+    // QSaveFile::commit() misses a failed write of its buffer (a full disk) and would put an
+    // empty file in place of the old one: flush first and look.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError || !file.commit()) {
+        throw StoreFault::fromFileWrite(
+            m_path, file.errorString(),
+            QStringLiteral("无法写入配置文件“%1”：%2")
+                .arg(QFileInfo(m_path).absoluteFilePath(), file.errorString()));
     }
     m_bytes = bytes;
     m_exists = true;

@@ -14,7 +14,7 @@ std::optional<LastBank::Bank> LastBank::read()
         return Bank{lastBank.text(QStringLiteral("F_BankName")),
                     lastBank.text(QStringLiteral("F_BankCode"))};
     } catch (const AppError &error) {
-        throw Unreadable(error.text());
+        throw Unreadable(error.text(), error.detail(), error.kind());
     }
 }
 

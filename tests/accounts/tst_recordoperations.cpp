@@ -10,6 +10,7 @@
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
+#include "store/storefault.h"
 #include "testdb.h"
 #include "testmain.h"
 
@@ -194,7 +195,10 @@ void RecordOperationsTest::copy_failureShownAndNothingChanged()
     click(form.get(), "CopyButton");
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
-    QVERIFY2(catcher.texts().first().contains("boom"), qPrintable(catcher.texts().first()));
+    // The user reads the refusal; the table's own reason is the informative text.
+    QCOMPARE(catcher.texts().first(), StoreFault::refusedText());
+    QVERIFY2(catcher.boxes().first().informativeText.contains("boom"),
+             qPrintable(catcher.boxes().first().informativeText));
     QCOMPARE(counts(), before);
     QCOMPARE(form->accountModel()->recordCount(), 10);
     QVERIFY(AccountListState::LastCopiedAccountId.isEmpty());

@@ -600,7 +600,7 @@ void HostileDataTest::databaseFile_notSqlite_data()
             << file << QByteArray("账户,余额\n1,2\n") << notSqlite << true;
         QTest::newRow(qPrintable(which + "empty")) << file << QByteArray() << "是空文件" << true;
         QTest::newRow(qPrintable(which + "damaged SQLite"))
-            << file << damaged << notSqlite << false;
+            << file << damaged << QStringLiteral("已损坏或不是数据库") << false;
     }
 }
 
@@ -621,8 +621,19 @@ void HostileDataTest::databaseFile_notSqlite()
     program.start();
 
     if (file.contains("BankSQL")) {
+        // An Access catalogue is first offered for conversion (declined here).
+        if (format.contains(QStringLiteral("Access"))) {
+            QVERIFY(!program.catcher.boxes().isEmpty());
+            QVERIFY(namesFileAndFormat(program.catcher.boxes().first()));
+            QList<MessageCatcher::Box> rest = program.catcher.boxes();
+            rest.removeFirst();
+            program.catcher.clear();
+            QVERIFY(!rest.isEmpty());
+            for (const MessageCatcher::Box &box : rest)
+                QCOMPARE(box.text, DatabaseError);
+        }
         // The last bank and the catalogue are read at start-up.
-        QVERIFY(!program.catcher.boxes().isEmpty());
+        QVERIFY(format.contains(QStringLiteral("Access")) || !program.catcher.boxes().isEmpty());
         for (const MessageCatcher::Box &box : program.catcher.boxes()) {
             QCOMPARE(box.text, DatabaseError);
             QVERIFY2(namesFileAndFormat(box), qPrintable(box.informativeText));

@@ -555,7 +555,6 @@ void MainFormTest::bannerButtons_helpAndAboutOpenExitCloses()
     DialogAnswerer answerer;
     s.button("SpeedButton1")->click();
     QVERIFY(s.form->isVisible());
-    s.button("InputButton")->click();
     s.button("SetButton")->click();
     QVERIFY(s.form->isVisible());
     QVERIFY(s.catcher.boxes().isEmpty());

@@ -301,7 +301,7 @@ void AccountRecordsTest::failures_leaveEveryTableUnchanged()
         else
             target.deleteAccount(words.last().toLongLong());
     } catch (const AppError &e) {
-        error = e.text();
+        error = e.text() + QLatin1Char('\n') + e.detail(); // the table's reason is detail
     }
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(snapshot(), before);

@@ -83,7 +83,7 @@ void DataStoreTest::open_refusesWhatIsNotADatabase_data()
     QTest::newRow("access file") << jet << "Access";
     QTest::newRow("text file") << QByteArray("hello, not a database") << "SQLite";
     QTest::newRow("empty file") << QByteArray() << "空文件";
-    QTest::newRow("missing file") << QByteArray("-") << "找不到数据库文件";
+    QTest::newRow("missing file") << QByteArray("-") << "找不到数据文件";
 }
 
 void DataStoreTest::open_refusesWhatIsNotADatabase()

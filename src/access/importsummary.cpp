@@ -1,0 +1,42 @@
+#include "access/importsummary.h"
+
+#include <QDir>
+
+qint64 ImportSummary::totalRows() const
+{
+    qint64 rows = 0;
+    for (const Table &table : tables)
+        rows += table.rows;
+    return rows;
+}
+
+QString ImportSummary::text() const
+{
+    QStringList lines;
+    lines << QStringLiteral("导入完成：%1 个表，%2 行，%3 张图片（其中 %4 张去掉了 OLE 包装）。")
+                 .arg(tables.size())
+                 .arg(totalRows())
+                 .arg(pictures)
+                 .arg(unwrappedPictures);
+    for (const Table &table : tables)
+        lines << QStringLiteral("  表 %1 / %2：%3 行").arg(table.file, table.name).arg(table.rows);
+    lines << QStringLiteral("改写的银行列表语句：%1 条").arg(statementsChanged.size());
+    for (const Statement &statement : statementsChanged) {
+        lines << QStringLiteral("  %1：").arg(statement.entry);
+        lines << QStringLiteral("    原：%1").arg(statement.before);
+        lines << QStringLiteral("    新：%1").arg(statement.after);
+    }
+    lines << QStringLiteral("无法执行的银行列表语句：%1 条").arg(statementsFailing.size());
+    for (const Statement &statement : statementsFailing)
+        lines << QStringLiteral("  %1：%2（%3）")
+                     .arg(statement.entry, statement.after, statement.error);
+    lines << QStringLiteral("跳过的查询：%1 个%2")
+                 .arg(queriesSkipped.size())
+                 .arg(queriesSkipped.isEmpty() ? QString()
+                                               : QStringLiteral("（%1）").arg(
+                                                     queriesSkipped.join(QStringLiteral("、"))));
+    lines << QStringLiteral("复制的配置文件：%1 个").arg(configFiles.size());
+    if (!backupDir.isEmpty())
+        lines << QStringLiteral("原文件备份在：%1").arg(QDir::toNativeSeparators(backupDir));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,37 @@
+#include "shell/importdialog.h"
+
+#include "access/accessimport.h"
+#include "shell/messages.h"
+#include "store/apperror.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+bool ImportDialog::run(QWidget *owner, AccessImport &import)
+{
+    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, 0, owner);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowTitle(Messages::applicationTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    import.setProgress([&progress](const QString &line) { progress.setLabelText(line);
+});
+    import.setKeepGoing([&progress] {
+        QApplication::processEvents();
+    return !progress.wasCanceled();
+    });
+    try {
+        const ImportSummary summary = import.run();
+        progress.close();
+        ShowInfo(owner, summary.text());
+        return true;
+    } catch (const AppError &error) {
+        progress.close();
+        Messages::showError(owner, QStringLiteral("导入没有完成。%1").arg(error.text()));
+    } catch (const ImportCancelled &) {
+        progress.close();
+        ShowInfo(owner, QStringLiteral("导入已取消，未做任何改动。"));
+    }
+    return false;
+    }

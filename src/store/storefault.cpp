@@ -1,0 +1,198 @@
+#include "store/storefault.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStorageInfo>
+#include <cerrno>
+
+namespace {
+// SQLite's primary result codes; the driver reports them (or extended ones) as native codes.
+enum SqliteCode
+{
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    Corrupt = 11,
+    Full = 13,
+    CantOpen = 14,
+    TooBig = 18,
+    Constraint = 19,
+    Mismatch = 20,
+    NotADatabase = 26,
+};
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+QString nativeName(const QString &file)
+{
+    return QDir::toNativeSeparators(file);
+}
+} // namespace
+
+QString StoreFault::diskFullText()
+{
+    return QStringLiteral("磁盘空间不足，未能保存。数据没有改变。");
+}
+
+QString StoreFault::readOnlyText()
+{
+    return QStringLiteral("数据文件是只读的，不能保存修改。");
+}
+
+QString StoreFault::busyText()
+{
+    return QStringLiteral("数据库正被其他程序使用，请稍后再试。数据没有改变。");
+}
+
+QString StoreFault::missingFileText(const QString &file)
+{
+    return QStringLiteral("找不到数据文件：%1").arg(nativeName(file));
+}
+
+QString StoreFault::damagedText(const QString &file)
+{
+    return QStringLiteral("数据文件已损坏或不是数据库：%1").arg(nativeName(file));
+}
+
+QString StoreFault::missingTableText(const QString &table)
+{
+    return QStringLiteral("找不到表 %1。").arg(table);
+}
+
+QString StoreFault::missingColumnText(const QString &column)
+{
+    return QStringLiteral("找不到列 %1。").arg(column);
+}
+
+QString StoreFault::refusedText()
+{
+    return QStringLiteral("数据库拒绝了这个值。数据没有改变。");
+}
+
+QString StoreFault::otherText()
+{
+    return QStringLiteral("数据库操作没有完成。数据没有改变。");
+}
+
+AppError::Kind StoreFault::kindOf(const QSqlError &error)
+{
+    using Kind = AppError::Kind;
+    const QString text = error.databaseText();
+    switch (primaryCode(error)) {
+    case Full:
+        return Kind::DiskFull;
+    case ReadOnly:
+        return Kind::ReadOnly;
+    case Busy:
+    case Locked:
+        return Kind::Busy;
+    case Corrupt:
+    case NotADatabase:
+        return Kind::Damaged;
+    case CantOpen:
+        return Kind::MissingFile;
+    case Constraint:
+    case Mismatch:
+    case TooBig:
+        return Kind::Refused;
+    default:
+        break;
+    }
+    // Errors in the statement itself come as SQLITE_ERROR; only the text tells them apart.
+    if (text.startsWith(QLatin1String("no such table:")) ||
+        text.startsWith(QLatin1String("no such column:")) ||
+        text.contains(QLatin1String(" has no column named ")))
+        return Kind::MissingObject;
+    return Kind::Other;
+}
+
+QString StoreFault::objectOf(const QString &driverText, const QString &prefix)
+{
+    const qsizetype at = driverText.indexOf(prefix);
+    return at < 0 ? QString() : driverText.mid(at + prefix.size()).trimmed();
+}
+
+AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
+{
+    using Kind = AppError::Kind;
+    const QString detail = error.text().trimmed();
+    Kind kind = kindOf(error);
+    QString text;
+    switch (kind) {
+    case Kind::DiskFull:
+        text = diskFullText();
+        break;
+    case Kind::ReadOnly:
+        text = readOnlyText();
+        break;
+    case Kind::Busy:
+        text = busyText();
+        break;
+    case Kind::Damaged:
+        text = damagedText(file);
+        break;
+    case Kind::MissingFile:
+        // The database was open: what cannot be opened is the journal beside it.
+        if (!file.isEmpty() && QFileInfo::exists(file) && !isWritable(file)) {
+            kind = Kind::ReadOnly;
+            text = readOnlyText();
+        } else {
+            text = missingFileText(file);
+        }
+        break;
+    case Kind::MissingObject: {
+        const QString base = error.databaseText();
+        QString name = objectOf(base, QStringLiteral("no such table:"));
+        if (!name.isEmpty()) {
+            text = missingTableText(name);
+            break;
+        }
+        name = objectOf(base, QStringLiteral("no such column:"));
+        if (name.isEmpty())
+            name = objectOf(base, QStringLiteral(" has no column named "));
+        text = missingColumnText(name);
+        break;
+    }
+    case Kind::Refused:
+        text = refusedText();
+        break;
+    case Kind::Other:
+        text = otherText();
+        break;
+    }
+    return AppError(text, detail, kind);
+}
+
+AppError StoreFault::fromFileWrite(const QString &path, const QString &errorString,
+                                   const QString &otherText)
+{
+    using Kind = AppError::Kind;
+    const QFileInfo info(path);
+    QStorageInfo volume(info.absolutePath());
+    if (errorString.contains(qt_error_string(ENOSPC)) ||
+        (volume.isValid() && !volume.isReadOnly() && volume.bytesAvailable() == 0))
+        return AppError(diskFullText(), errorString, Kind::DiskFull);
+    if (errorString.contains(qt_error_string(EROFS)) ||
+        errorString.contains(qt_error_string(EACCES)) || (volume.isValid() && volume.isReadOnly()))
+        return AppError(readOnlyText(), errorString, Kind::ReadOnly);
+    return AppError(otherText, errorString);
+}
+
+bool StoreFault::isWritable(const QString &file)
+{
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isWritable())
+        return false;
+    if (info.exists() && !info.isWritable())
+        return false;
+    // Root passes the permission bits, but not a read-only mount.
+    const QStorageInfo volume(info.absolutePath());
+    return !(volume.isValid() && volume.isReadOnly());
+}
