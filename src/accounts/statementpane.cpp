@@ -19,6 +19,7 @@
 
 namespace {
 const QString NumberField = QStringLiteral("indexID");
+constexpr int TotalsDelay = 20; // ms
 
 // The bound value of an account number: a null one, which matches no line, when it is none.
 QVariant numberValue(const QString &text)
@@ -209,7 +210,8 @@ bool StatementPane::postPending()
 
 void StatementPane::refreshTotals()
 {
-    m_totalsTimer.start(0);
+    // A moment after the lines: summing a long statement must not hold up their first paint.
+    m_totalsTimer.start(TotalsDelay);
 }
 
 // Count and sums come from the table, not from the pages read: a long statement is never read
