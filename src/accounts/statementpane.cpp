@@ -99,8 +99,8 @@ void StatementPane::setupMenu()
     }
     connect(add, &QAction::triggered, m_operations, &StatementLineOperations::addLine);
     connect(remove, &QAction::triggered, m_operations, &StatementLineOperations::deleteLines);
-    connect(m_grid, &AccountGrid::deleteRequested, m_operations,
-            &StatementLineOperations::deleteLines);
+    // Through the action, which is off where lines may not change.
+    connect(m_grid, &AccountGrid::deleteRequested, remove, &QAction::trigger);
     m_menu->addSeparator();
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,

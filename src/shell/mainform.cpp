@@ -378,24 +378,32 @@ void TMainForm::loadCategory(const QString &category)
     m_listView->clear();
     m_listView->setIconSize(CataloguePicture::cellSize());
 
-    QList<Catalogue::Entry> entries;
+    // Item i shows picture i because each item carries its own, made as its row arrives. A bad
+    // picture ends the load; the entries before it stay.
+    CataloguePicture pictures;
+    std::optional<AppError> badPicture;
     try {
-        entries = Catalogue::entries(category.toInt());
+        Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
+            try {
+                m_listView->addItem(
+                    new QListWidgetItem(QIcon(pictures.load(entry.image)), entry.name));
+                return true;
+            } catch (const AppError &error) {
+                badPicture = error;
+                return false;
+            }
+        });
     } catch (const AppError &error) {
         emit catalogueRead();
         ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();
-
-    // Item i shows picture i because each item carries its own. A bad picture ends the load;
-    // the entries before it stay.
-    CataloguePicture pictures;
-    for (const Catalogue::Entry &entry : std::as_const(entries))
-        m_listView->addItem(new QListWidgetItem(QIcon(pictures.load(entry.image)), entry.name));
     // The keyboard starts at the first entry, marked but not selected: nothing opens by itself.
     if (m_listView->count() > 0)
         m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    if (badPicture)
+        throw *badPicture;
 }
 
 void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
