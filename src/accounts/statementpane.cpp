@@ -138,8 +138,8 @@ void StatementPane::readLines()
         else
             openLines(number);
     } catch (const AppError &error) {
-        // The lines still shown are another account's: greyed out, with the reason below.
-        m_grid->setEnabled(false);
+        // Lines still shown are another account's: greyed out, with the reason below.
+        m_grid->setEnabled(!m_model->isOpen());
         m_totals->setText(QStringLiteral("明细无法读取：%1").arg(error.text()));
         return;
     }
