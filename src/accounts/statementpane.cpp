@@ -138,9 +138,12 @@ void StatementPane::readLines()
         else
             openLines(number);
     } catch (const AppError &error) {
+        // Lines still shown are another account's: greyed out, with the reason below.
+        m_grid->setEnabled(!m_model->isOpen());
         m_totals->setText(QStringLiteral("明细无法读取：%1").arg(error.text()));
         return;
     }
+    m_grid->setEnabled(true);
     m_shown = m_wanted;
     if (m_model->recordCount() > 0)
         m_grid->setCurrentRow(0);
