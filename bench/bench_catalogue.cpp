@@ -134,6 +134,8 @@ int main(int argc, char *argv[])
     std::printf("  first show (cold connection): %8.1f ms\n", firstMs);
     std::printf("  category switch, median:      %8.1f ms\n", typical);
     std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
+    std::printf("  first show / switch:          %8.2f x   goal <= 2.00: %s\n", firstMs / typical,
+                firstMs / typical <= 2 ? "met" : "NOT MET");
     std::printf("  limit %.0f ms: %s\n", LimitMs, worst < LimitMs ? "met" : "MISSED");
     Connection::release(AppState::CatalogueConnection());
     Connection::release(AppState::AccountsConnection());

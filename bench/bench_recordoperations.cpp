@@ -241,11 +241,16 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     VelmoraApplication app(argc, argv);
-    // Only the delete question may show; anything else means a failure.
-    Messages::setHook([](QMessageBox &box) {
+    QElapsedTimer clock;
+    // Only the delete question may show; anything else means a failure. The delete is timed from
+    // the answer: asking (the question names the accounts and counts their lines) waits for a
+    // person anyway, and is timed on its own.
+    double askedMs = 0;
+    Messages::setHook([&](QMessageBox &box) {
         if (box.standardButtons() != (QMessageBox::Ok | QMessageBox::Cancel))
             qFatal("unexpected message: %s %s", qPrintable(box.text()),
                    qPrintable(box.informativeText()));
+        askedMs = clock.nsecsElapsed() / 1e6;
         return QMessageBox::Ok;
     });
 
@@ -254,7 +259,6 @@ int main(int argc, char *argv[])
     QDir(dir.path()).mkpath(QStringLiteral("Config"));
     const QString database = dir.filePath(QStringLiteral("DATA/myDB.mdb"));
     std::printf("writing %d accounts, %d statement lines ...\n", Accounts, Lines);
-    QElapsedTimer clock;
     clock.start();
     writeBank(database);
     std::printf("written in %.1f s\n", clock.elapsed() / 1000.0);
@@ -286,7 +290,7 @@ int main(int argc, char *argv[])
     const auto click = [&form](const char *name) {
         form->findChild<QToolButton *>(QLatin1String(name))->click();
     };
-    QList<double> creates, copies, deletes;
+    QList<double> creates, copies, deletes, questions;
     const auto timed = [&](auto step) {
         clock.start();
         step();
@@ -309,7 +313,9 @@ int main(int argc, char *argv[])
             LinesOfCopied)
             qFatal("the copy lacks its lines");
 
-        deletes << timed([&] { click("DeleteButton"); });
+        const double deleteMs = timed([&] { click("DeleteButton"); });
+        questions << askedMs;
+        deletes << deleteMs - askedMs;
         if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)))
             qFatal("the deleted copy left lines");
         if (model->recordCount() != before + 1)
@@ -330,9 +336,12 @@ int main(int argc, char *argv[])
     row("copy with 1,000 lines, shown", median(copies), median(store.copy), median(bare.copy));
     row("delete with 1,000 lines, list updated", median(deletes), median(store.remove),
         median(bare.remove));
+    std::printf("%-40s %7.1f ms  (before the delete: naming the accounts, counting lines)\n",
+                "  the question, until it shows", median(questions));
     std::printf(
         "window: the toolbar command until the list is painted again (the row's key added\n"
-        "or removed, no other key read); store only: the transaction alone; bare: the same\n"
-        "statements and transaction through the SQLite library.\n");
+        "or removed, no other key read; a delete from the answer to its question); store\n"
+        "only: the transaction alone; bare: the same statements and transaction through the\n"
+        "SQLite library.\n");
     return 0;
 }

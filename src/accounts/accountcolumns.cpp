@@ -79,6 +79,12 @@ int AccountColumns::defaultWidth(int column) const
     const QFontMetrics titleMetrics = m_grid->horizontalHeader()->fontMetrics();
     const QFontMetrics cellMetrics = m_grid->fontMetrics();
     int width = titleMetrics.horizontalAdvance(model->fieldName(column)) + 24;
+    // Room for a typical value even before any row shows one (an account without lines yet).
+    if (model->fieldKind(column) == FieldKind::DateTime)
+        width =
+            qMax(width, cellMetrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
+    else if (model->fieldKind(column) == FieldKind::Currency)
+        width = qMax(width, cellMetrics.horizontalAdvance(QStringLiteral("000,000.00")) + 12);
     if (model->fieldKind(column) != FieldKind::Boolean) {
         const int rows = qMin(model->rowCount(), SampleRows);
         for (int row = 0; row < rows; ++row) {

@@ -19,6 +19,7 @@
 
 namespace {
 const QString NumberField = QStringLiteral("indexID");
+constexpr int TotalsDelay = 20; // ms
 
 // The bound value of an account number: a null one, which matches no line, when it is none.
 QVariant numberValue(const QString &text)
@@ -98,8 +99,8 @@ void StatementPane::setupMenu()
     }
     connect(add, &QAction::triggered, m_operations, &StatementLineOperations::addLine);
     connect(remove, &QAction::triggered, m_operations, &StatementLineOperations::deleteLines);
-    connect(m_grid, &AccountGrid::deleteRequested, m_operations,
-            &StatementLineOperations::deleteLines);
+    // Through the action, which is off where lines may not change.
+    connect(m_grid, &AccountGrid::deleteRequested, remove, &QAction::trigger);
     m_menu->addSeparator();
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
@@ -137,9 +138,12 @@ void StatementPane::readLines()
         else
             openLines(number);
     } catch (const AppError &error) {
+        // Lines still shown are another account's: greyed out, with the reason below.
+        m_grid->setEnabled(!m_model->isOpen());
         m_totals->setText(QStringLiteral("明细无法读取：%1").arg(error.text()));
         return;
     }
+    m_grid->setEnabled(true);
     m_shown = m_wanted;
     if (m_model->recordCount() > 0)
         m_grid->setCurrentRow(0);
@@ -209,7 +213,8 @@ bool StatementPane::postPending()
 
 void StatementPane::refreshTotals()
 {
-    m_totalsTimer.start(0);
+    // A moment after the lines: summing a long statement must not hold up their first paint.
+    m_totalsTimer.start(TotalsDelay);
 }
 
 // Count and sums come from the table, not from the pages read: a long statement is never read

@@ -16,7 +16,7 @@ QPixmap CataloguePicture::load(const QByteArray &bmp)
         // damaged picture (the error box adds the '.').
         throw AppError(QStringLiteral("Bitmap image is not valid"));
     if (m_image.size() == cellSize())
-        return QPixmap::fromImage(m_image);
+        return QPixmap::fromImage(std::move(m_image)); // converted in place, not copied
 
     QPixmap cell(cellSize());
     cell.fill(Qt::transparent);

@@ -121,8 +121,9 @@ void AccountTableModel::replaceKeys(const QList<qint64> &keys, bool complete)
     m_keysComplete = true;
     appendKeys(keys, true);
     m_keysComplete = complete;
+    // The rows shown first are painted before the steps start.
     if (!complete)
-        m_keyTimer.start(0);
+        m_keyTimer.start(FirstStepDelay);
 }
 
 void AccountTableModel::reload()

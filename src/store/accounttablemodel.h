@@ -30,8 +30,9 @@ class AccountTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 10;
-    static constexpr int FirstKeys = 1000; // read by open(), enough for the first screens
-    static constexpr int KeyStep = 50000;  // read per step after that, a few milliseconds
+    static constexpr int FirstKeys = 1000;    // read by open(), enough for the first screens
+    static constexpr int KeyStep = 50000;     // read per step after that, a few milliseconds
+    static constexpr int FirstStepDelay = 10; // ms after a new filter value
     // A page another program keeps us from reading is tried again after this long.
     static constexpr int RetryUnreadableMs = 3000;
 

@@ -1,19 +1,41 @@
 #include "store/catalogue.h"
 
+#include "store/apperror.h"
 #include "store/blanktext.h"
+#include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/dataset.h"
 #include "store/statements.h"
+#include "store/storefault.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+void Catalogue::read(int category, const std::function<bool(const Entry &)> &take)
+{
+    QSqlQuery menu = BoundQuery::run(Connection::catalogueName(), Statements::selectMenu(category));
+    const QSqlRecord record = menu.record();
+    const int name = record.indexOf(QStringLiteral("F_BankName"));
+    const int image = record.indexOf(QStringLiteral("F_Image"));
+    if (name < 0 || image < 0)
+        throw AppError(StoreFault::missingColumnText(name < 0 ? QStringLiteral("F_BankName")
+                                                              : QStringLiteral("F_Image")));
+    while (menu.next()) {
+        if (!take({menu.value(name).toString(), menu.value(image).toByteArray()}))
+            return;
+    }
+    if (menu.lastError().isValid())
+        throw StoreFault::fromSql(menu.lastError());
+}
 
 QList<Catalogue::Entry> Catalogue::entries(int category)
 {
-    DataSet menu(Connection::catalogueName());
-    menu.open(Statements::selectMenu(category));
     QList<Entry> result;
-    result.reserve(menu.recordCount());
-    for (menu.first(); !menu.eof(); menu.next())
-        result.append(
-            {menu.text(QStringLiteral("F_BankName")), menu.bytes(QStringLiteral("F_Image"))});
+    read(category, [&result](const Entry &entry) {
+        result.append(entry);
+        return true;
+    });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The bank catalogue of the main window: the T_Menu entries of one category.
@@ -16,7 +17,10 @@ public:
     };
 
     // The entries of category 1 (private) or 2 (corporate) in the order the database returns
-    // them. Throws AppError when the statement fails.
+    // them, handed over one by one as they are read, so that the pictures of a large catalogue
+    // are never all held at once; a step that returns false ends the reading. Throws AppError
+    // when the statement fails.
+    static void read(int category, const std::function<bool(const Entry &)> &take);
     static QList<Entry> entries(int category);
 
     // The bank-list statement (F_BankSQL) of the entry shown with this caption; blanks at

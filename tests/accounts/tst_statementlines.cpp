@@ -106,6 +106,7 @@ private slots:
 
     void lines_followTheCurrentAccount();
     void lines_keysHeldDownReadOnce();
+    void lines_unreadableTableGreysTheGridWithoutBox();
     void lines_addEditDeleteReachTheTable();
     void lines_deleteNamesTheLineAndCanBeCancelled();
     void save_postsBothPendingRowsInOneTransaction();
@@ -194,6 +195,22 @@ void StatementLinesTest::lines_keysHeldDownReadOnce()
     QTRY_VERIFY(form->statements()->isCaughtUp());
     QCOMPARE(shownLines(form.get()), QStringList({"14a"}));
     QCOMPARE(reads.count(), 1);
+}
+
+void StatementLinesTest::lines_unreadableTableGreysTheGridWithoutBox()
+{
+    MessageCatcher catcher;
+    auto form = openWindow();
+    TestDb::exec("ALTER TABLE \"帐户明细_B01\" RENAME TO moved");
+    form->setCurrentRow(1);
+    QTRY_VERIFY(totals(form.get()).startsWith("明细无法读取："));
+    QVERIFY(!form->statements()->grid()->isEnabled());
+    TestDb::exec("ALTER TABLE moved RENAME TO \"帐户明细_B01\"");
+    form->setCurrentRow(3);
+    QTRY_COMPARE(shownLines(form.get()), QStringList({"14a"}));
+    QVERIFY(form->statements()->grid()->isEnabled());
+    QTRY_VERIFY(totals(form.get()).startsWith("共 1 条明细"));
+    QVERIFY(catcher.boxes().isEmpty());
 }
 
 void StatementLinesTest::lines_addEditDeleteReachTheTable()

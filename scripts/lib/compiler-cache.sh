@@ -1,0 +1,7 @@
+# Sourced by the build scripts. A compiler cache, where there is one, shared by every checkout of
+# the project on the machine: paths are taken relative to the checkout, so a fresh clone finds
+# what another one compiled.
+if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
