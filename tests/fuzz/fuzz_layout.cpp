@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const GridLayoutFile::Restored restored = GridLayoutFile::restore(path, fields, widths);
     FUZZ_CHECK(isPermutation(restored.order, fields.size()));
+    // The splitter's sizes: all of them usable or none.
+    for (int size : GridLayoutFile::sizes(path, QStringLiteral("StatementSplitter")))
+        FUZZ_CHECK(size >= 0);
     FUZZ_CHECK(restored.widths.size() == fields.size());
     for (int width : restored.widths)
         FUZZ_CHECK(width >= 0);

@@ -50,6 +50,9 @@ private slots:
     void restore_noFile_keepsColumns();
     void restore_damagedValues_data();
     void restore_damagedValues();
+    void sizes_readBackOrNone_data();
+    void sizes_readBackOrNone();
+    void statementGrid_ownSectionOutlivesAccountGridRewrite();
 };
 
 void TestGridLayoutFile::saveRestore_movedAndWidenedColumnComesBack()
@@ -174,6 +177,54 @@ void TestGridLayoutFile::restore_damagedValues()
     QVERIFY(isPermutation(restored.order));
     QCOMPARE(restored.order, order);
     QCOMPARE(restored.widths, widths);
+}
+
+void TestGridLayoutFile::sizes_readBackOrNone_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("two") << "300,150" << QList<int>{300, 150};
+    QTest::newRow("blanks") << " 300 , 0 " << QList<int>{300, 0};
+    QTest::newRow("negative") << "300,-2" << QList<int>{};
+    QTest::newRow("text") << "300,abc" << QList<int>{};
+    QTest::newRow("empty") << "" << QList<int>{};
+}
+
+void TestGridLayoutFile::sizes_readBackOrNone()
+{
+    QFETCH(QString, value);
+    QFETCH(QList<int>, sizes);
+    const QString path = m_dir.filePath("sizes.ini");
+    IniFile ini(path);
+    ini.setValue("Window", "StatementSplitter", value);
+    ini.save();
+    QCOMPARE(GridLayoutFile::sizes(path, "StatementSplitter"), sizes);
+    if (!sizes.isEmpty()) {
+        GridLayoutFile::saveSizes(path, "StatementSplitter", {310, 140});
+        QCOMPARE(GridLayoutFile::sizes(path, "StatementSplitter"), QList<int>({310, 140}));
+    }
+}
+
+void TestGridLayoutFile::statementGrid_ownSectionOutlivesAccountGridRewrite()
+{
+    const QString path = m_dir.filePath("both.ini");
+    GridLayoutFile::save(path, {column("摘要", 90), column("金额", 70)}, 25, 0,
+                         GridLayoutFile::statementGrid());
+    GridLayoutFile::save(path, {column("户名", 120)}, 25, 0);
+    {
+        IniFile ini(path);
+        QCOMPARE(ini.value("StatementGrid", "DBGridEh2.金额"),
+                 QStringLiteral("1,70,0,1,0,7,0,0,1"));
+        ini.eraseSection(section); // as the Windows program does before it writes its grid
+        ini.save();
+    }
+    GridLayoutFile::save(path, {column("户名", 100)}, 25, 0);
+    const auto restored =
+        GridLayoutFile::restore(path, {"金额", "摘要"}, {64, 64}, GridLayoutFile::statementGrid());
+    QCOMPARE(restored.order, QList<int>({1, 0}));
+    QCOMPARE(restored.widths, QList<int>({70, 90}));
+    // Neither grid reads the other's keys.
+    QCOMPARE(GridLayoutFile::restore(path, {"摘要"}, {64}).widths, QList<int>({64}));
 }
 
 QTEST_GUILESS_MAIN(TestGridLayoutFile)
