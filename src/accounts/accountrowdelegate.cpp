@@ -28,7 +28,28 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     DBGridEh1DrawColumnCell(cell, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        return;
+    }
+    // The style puts the box at the left; it goes in the middle of its column, the cell drawn
+    // without it first.
+    QStyleOptionViewItem box(cell);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    box.rect = checkBoxRect(box);
+    box.state &= ~QStyle::State_HasFocus;
+    box.state |= box.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+QRect AccountRowDelegate::checkBoxRect(const QStyleOptionViewItem &cell)
+{
+    const QWidget *widget = cell.widget;
+    QRect box = (widget ? widget->style() : QApplication::style())
+                    ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+    box.moveCenter(QPoint(cell.rect.center().x(), box.center().y()));
+    return box;
 }
 
 void AccountRowDelegate::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option,
@@ -75,7 +96,7 @@ QString AccountRowDelegate::cellText(const QModelIndex &index) const
     if (!m_model)
         return index.data().toString();
     return ValueText::format(m_model->fieldKind(index.column()),
-                            m_model->value(index.row(), index.column()));
+                             m_model->value(index.row(), index.column()));
 }
 
 bool AccountRowDelegate::isBoolean(const QModelIndex &index) const
@@ -132,10 +153,7 @@ bool AccountRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         const auto *mouse = static_cast<const QMouseEvent *>(event);
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
-        const QWidget *widget = option.widget;
-        const QRect box =
-            (widget ? widget->style() : QApplication::style())
-                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+        const QRect box = checkBoxRect(cell);
         toggle = !m_skipRelease && mouse->button() == Qt::LeftButton &&
                  box.contains(mouse->position().toPoint());
         m_skipRelease = false;

@@ -38,6 +38,8 @@ public:
     QString openEditorRefusal() const;
 
     QString cellText(const QModelIndex &index) const; // as painted; also what a copy carries
+    // Where a yes/no cell's box is drawn and clicked: in the middle of the cell.
+    static QRect checkBoxRect(const QStyleOptionViewItem &cell);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -51,6 +51,7 @@ AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
     addButton(QStringLiteral("DetailButton"), QStringLiteral("明细"), Picture::Detail);
     addButton(QStringLiteral("ExitButton"), QStringLiteral("退出"), Picture::Exit);
     addButton(QStringLiteral("ExportButton"), QStringLiteral("导出"), Picture::Export);
+    setMinimumWidth(ButtonSize * m_count); // the window never cuts a button off
 }
 
 QToolButton *AccountToolbar::button(const QString &objectName) const

@@ -3,6 +3,7 @@
 #include "accounts/celltext.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "store/accounttablemodel.h"
+#include "store/valuetext.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,7 +30,14 @@ QVariant EditorValue::shown(const QWidget *editor)
     return {};
 }
 
-void EditorValue::load(QWidget *editor, FieldInput::Kind kind, const QVariant &editValue)
+bool EditorValue::alignsRight(FieldInput::Kind kind)
+{
+    return kind == FieldInput::Kind::Money || kind == FieldInput::Kind::WholeNumber ||
+           kind == FieldInput::Kind::Number;
+}
+
+void EditorValue::load(QWidget *editor, FieldInput::Kind kind, const QVariant &editValue,
+                       Money money)
 {
     if (auto *box = qobject_cast<QCheckBox *>(editor)) {
         box->setChecked(editValue.toBool());
@@ -39,6 +47,9 @@ void EditorValue::load(QWidget *editor, FieldInput::Kind kind, const QVariant &e
         QString text = editValue.toString();
         if (editValue.typeId() == QMetaType::QDateTime)
             text = FieldInput::dateTimeText(editValue.toDateTime());
+        else if (kind == FieldInput::Kind::Money && money == Money::ForReading &&
+                 AccountTableModel::isNumericValue(editValue))
+            text = ValueText::format(FieldKind::Currency, editValue);
         else if ((kind == FieldInput::Kind::Money || kind == FieldInput::Kind::Number) &&
                  AccountTableModel::isNumericValue(editValue))
             text = FieldInput::moneyText(editValue);

@@ -19,7 +19,17 @@ class EditorValue
 public:
     static FieldInput::Kind kindOf(const AccountTableModel *model, int column);
 
-    static void load(QWidget *editor, FieldInput::Kind kind, const QVariant &editValue);
+    // Money is shown for reading (in the currency format, with groups) or for editing (plain,
+    // so that it reads back as typed).
+    enum class Money
+    {
+        ForEditing,
+        ForReading
+    };
+    static void load(QWidget *editor, FieldInput::Kind kind, const QVariant &editValue,
+                     Money money = Money::ForEditing);
+    // Numbers sit at the right of their editor, as in the grid.
+    static bool alignsRight(FieldInput::Kind kind);
     static bool changed(const QWidget *editor);
     // The value to store, or nothing when the editor's text is no value of the kind.
     static std::optional<QVariant> read(const QWidget *editor, FieldInput::Kind kind);

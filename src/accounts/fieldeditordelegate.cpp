@@ -11,7 +11,8 @@ FieldEditorDelegate::FieldEditorDelegate(const AccountTableModel *model, QObject
 void FieldEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     EditorValue::load(editor, EditorValue::kindOf(m_model, index.column()),
-                      index.data(Qt::EditRole));
+                      index.data(Qt::EditRole),
+                      m_editing ? EditorValue::Money::ForEditing : EditorValue::Money::ForReading);
 }
 
 void FieldEditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

@@ -18,7 +18,10 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
     QString refusal(const QWidget *editor, int column) const;
+    // Outside edit mode money reads as in the grid; in it, as it is typed.
+    void setEditing(bool editing) { m_editing = editing; }
 
 private:
     const AccountTableModel *m_model;
+    bool m_editing = false;
 };

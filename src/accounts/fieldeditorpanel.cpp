@@ -1,6 +1,8 @@
 #include "accounts/fieldeditorpanel.h"
 
 #include "accounts/accountgrid.h"
+#include "accounts/editorvalue.h"
+#include "accounts/fieldcaption.h"
 #include "accounts/fieldeditordelegate.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
@@ -21,6 +23,8 @@
 
 namespace {
 constexpr int ControlHeight = 20;
+// The edit-mode frame's left edge and pen, which a caption must not run into.
+constexpr int CaptionInset = 4;
 
 QColor windowColor()
 {
@@ -94,15 +98,16 @@ void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
 {
     const int top = RowHeight * row;
 
-    auto *label = new QLabel(model->fieldName(field) + QLatin1Char(':'), m_box);
+    auto *label = new QLabel(m_box);
     label->setObjectName(QStringLiteral("FLabel%1").arg(field));
     QFont font = label->font();
     font.setPointSize(9);
     label->setFont(font);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long caption grows to the left: its right edge stays where the editor begins.
-    const int width = qMax(LabelWidth, label->sizeHint().width());
-    label->setGeometry(EditorLeft - width, top, width, ControlHeight);
+    label->setGeometry(0, top, LabelWidth, ControlHeight);
+    // A long caption grows to the left as far as the edit-mode frame, and is cut short there.
+    FieldCaption::place(label, model->fieldName(field), EditorLeft, LabelWidth,
+                        EditorLeft - CaptionInset);
     label->show();
 
     QWidget *editor = createEditor(model, field);
@@ -129,7 +134,10 @@ QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
     if (model->fieldName(field) == QStringLiteral("备注"))
         return new QPlainTextEdit(m_box);
     // No validator: it would drop keys without a word. Text is checked when it is taken.
-    return new QLineEdit(m_box);
+    auto *line = new QLineEdit(m_box);
+    if (EditorValue::alignsRight(EditorValue::kindOf(model, field)))
+        line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return line;
 }
 
 void FieldEditorPanel::followRow(int row)
@@ -147,6 +155,7 @@ void FieldEditorPanel::setEditMode(bool on)
     if (!on)
         SaveInputData();
     m_editing = on;
+    showMoneyFor(on);
     paintEditors(on ? editColor() : windowColor());
     for (QWidget *editor : std::as_const(m_editors))
         editor->setEnabled(on);
@@ -157,6 +166,21 @@ void FieldEditorPanel::setEditMode(bool on)
     }
     m_frame->setVisible(on);
     m_line->setVisible(on);
+}
+
+// Money the user has not changed is shown anew in the form of the mode; a refused text stays.
+void FieldEditorPanel::showMoneyFor(bool editing)
+{
+    if (!m_mapper)
+        return;
+    m_delegate->setEditing(editing);
+    const auto *model = static_cast<const AccountTableModel *>(m_mapper->model());
+    for (QWidget *editor : std::as_const(m_editors)) {
+        const int field = m_mapper->mappedSection(editor);
+        if (EditorValue::kindOf(model, field) == FieldInput::Kind::Money &&
+            !EditorValue::changed(editor))
+            restore(editor);
+    }
 }
 
 void FieldEditorPanel::paintEditors(const QColor &color)

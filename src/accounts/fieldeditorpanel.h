@@ -57,6 +57,7 @@ private:
     void addRow(AccountTableModel *model, int field, int row);
     QWidget *createEditor(AccountTableModel *model, int field);
     void followRow(int row);
+    void showMoneyFor(bool editing);
     void paintEditors(const QColor &color);
     void restore(QWidget *editor); // shows the row's value again
 

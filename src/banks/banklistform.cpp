@@ -4,6 +4,7 @@
 #include "banks/cellpaintdelegate.h"
 #include "banks/columnfitter.h"
 #include "shell/appstate.h"
+#include "shell/editorwidth.h"
 #include "shell/fonts.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -34,6 +35,7 @@
 namespace {
 const int RowHeight = 25;
 const int CodeColumnWidth = 80;
+const int NameCharacters = 20;
 const QColor OddRow(239, 244, 251);
 const QColor FooterColour(166, 202, 240); // sky blue
 const QString IncompleteBank = QStringLiteral("银行数据不完整！请恢复备份数据或者升级此银行数据！");
@@ -54,6 +56,11 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint 
     return result;
 }
 
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 void makeRed(QLabel *label, int pixelSize)
 {
     label->setFont(Fonts::font(QStringLiteral("Tahoma"), pixelSize));
@@ -63,14 +70,14 @@ void makeRed(QLabel *label, int pixelSize)
     label->adjustSize();
 }
 
-// Speed buttons never take the keyboard focus, so clicking one leaves a name being typed in
-// its editor.
+// Tab reaches the buttons, a click does not move the focus to them: a name being typed stays
+// in its editor until the button hands it over (storeTypedName).
 QToolButton *speedButton(QWidget *parent, const QString &name, const QString &text, QRect place)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(place);
     return button;
 }
@@ -83,7 +90,9 @@ TBankListForm::TBankListForm(QWidget *parent)
     setupTopPanel();
     setupGrid();
     setupBottomPanel();
+    fitNameEditor();
     setupNameEditor();
+    setupFocus();
 }
 
 void TBankListForm::setupWindow()
@@ -151,7 +160,9 @@ void TBankListForm::setupGrid()
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->horizontalHeader()->setSectionsMovable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid for the editor and the buttons
     m_fitter = new ColumnFitter(m_grid);
+    m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
@@ -190,6 +201,23 @@ void TBankListForm::setupBottomPanel()
     layout()->addWidget(panel);
 }
 
+// The name editor shows a name of 20 Chinese characters whole. The dialog grows to the right for
+// it; the buttons and the last-bank editor keep their distance from its right edge.
+void TBankListForm::fitNameEditor()
+{
+    const int grow =
+        EditorWidth::forChineseCharacters(m_nameEdit, NameCharacters) - m_nameEdit->width();
+    if (grow <= 0)
+        return;
+    m_nameEdit->resize(m_nameEdit->width() + grow, m_nameEdit->height());
+    for (const char *name : {"OKButton", "CancelButton"}) {
+        auto *button = findChild<QToolButton *>(QLatin1String(name));
+        button->move(button->x() + grow, button->y());
+    }
+    m_lastBankEdit->resize(m_lastBankEdit->width() + grow, m_lastBankEdit->height());
+    setFixedSize(width() + grow, height());
+}
+
 // The editor hands its text to the current row when it loses the focus; the row keeps it until
 // the current row moves (stored) or the dialog closes (dropped).
 void TBankListForm::setupNameEditor()
@@ -197,6 +225,19 @@ void TBankListForm::setupNameEditor()
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_banks);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+}
+
+// Tab goes from the grid through the name editor to 这里, 确定 and 取消; the grid has the
+// focus first, so the arrow keys choose a bank at once.
+void TBankListForm::setupFocus()
+{
+    QWidget *chain[] = {m_grid, m_nameEdit,
+                        findChild<QToolButton *>(QStringLiteral("LastBankButton")),
+                        findChild<QToolButton *>(QStringLiteral("OKButton")),
+                        findChild<QToolButton *>(QStringLiteral("CancelButton"))};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    m_grid->setFocus();
 }
 
 void TBankListForm::showEvent(QShowEvent *event)
@@ -338,6 +379,12 @@ void TBankListForm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Enter on a button that has the focus presses it, as Space does.
+    auto *button = qobject_cast<QToolButton *>(focusWidget());
+    if (button && isEnterKey(event) && button->window() == this) {
+        button->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -367,8 +414,8 @@ bool TBankListForm::rememberLastBank()
     return true;
 }
 
-// The buttons never take the focus, so a name still being typed has not reached its row: it is
-// handed over and stored before the button does its work.
+// A click on a button leaves the focus in the editor, so a name still being typed has not
+// reached its row: it is handed over and stored before the button does its work.
 bool TBankListForm::storeTypedName()
 {
     const int row = currentRow();
@@ -427,6 +474,11 @@ int TBankListForm::currentRow() const
 
 bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        isEnterKey(static_cast<QKeyEvent *>(event))) {
+        VelmoraApplication::guard([this] { OKButtonClick(); });
+        return true;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         VelmoraApplication::guard([this] { DBGridEh1DblClick(); });

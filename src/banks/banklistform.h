@@ -38,7 +38,9 @@ private:
     void setupTopPanel();
     void setupGrid();
     void setupBottomPanel();
+    void fitNameEditor();
     void setupNameEditor();
+    void setupFocus();
 
     void FormShow();
     bool loadLastBank();

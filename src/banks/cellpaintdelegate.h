@@ -4,7 +4,7 @@
 #include <functional>
 
 // Paints cells the default way after a hook has had its say on the colours, as a grid's
-// cell-paint event does before the default painting.
+// cell-paint event does before the default painting; the cell with the focus is framed.
 class CellPaintDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "shell/fonts.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,21 @@ const QColor Teal(0, 128, 128);
 const QColor DeepTeal(0, 92, 96);
 const QColor Gold(232, 176, 48);
 const QColor Ink(52, 64, 84);
+
+const int BannerNameLeft = 100;
+const int BannerSubtitleLeft = 102;
+const QString BannerName = QStringLiteral("Velmora");
+const QString BannerSubtitle = QStringLiteral("流水账管理系统");
+
+QFont bannerNameFont()
+{
+    return Fonts::font(QStringLiteral("Tahoma"), 30, true);
+}
+
+QFont bannerSubtitleFont()
+{
+    return Fonts::font(QStringLiteral("宋体"), 18);
+}
 
 QPen pen(const QColor &colour, qreal width)
 {
@@ -198,6 +214,13 @@ QPixmap Artwork::windowIcon(int size)
     return pixmap;
 }
 
+int Artwork::bannerTitleRight()
+{
+    return qMax(BannerNameLeft + QFontMetrics(bannerNameFont()).horizontalAdvance(BannerName),
+                BannerSubtitleLeft +
+                    QFontMetrics(bannerSubtitleFont()).horizontalAdvance(BannerSubtitle));
+}
+
 void Artwork::paintBanner(QPainter &painter, const QRect &rect)
 {
     painter.save();
@@ -218,12 +241,12 @@ void Artwork::paintBanner(QPainter &painter, const QRect &rect)
 
     painter.drawPixmap(rect.left() + 22, rect.top() + 17, windowIcon());
     painter.setPen(Qt::white);
-    painter.setFont(Fonts::font(QStringLiteral("Tahoma"), 30, true));
-    const QRect text = rect.adjusted(100, 12, 0, -rect.height() / 2 + 6);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Velmora"));
-    painter.setFont(Fonts::font(QStringLiteral("宋体"), 18));
+    painter.setFont(bannerNameFont());
+    const QRect text = rect.adjusted(BannerNameLeft, 12, 0, -rect.height() / 2 + 6);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom, BannerName);
+    painter.setFont(bannerSubtitleFont());
     painter.setPen(QColor(224, 244, 244));
-    painter.drawText(rect.adjusted(102, rect.height() / 2 + 8, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("流水账管理系统"));
+    painter.drawText(rect.adjusted(BannerSubtitleLeft, rect.height() / 2 + 8, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop, BannerSubtitle);
     painter.restore();
 }

@@ -25,4 +25,5 @@ public:
     static QPixmap picture(Picture which);    // 32 × 32
     static QPixmap windowIcon(int size = 64); // drawn on a 64 × 64 grid, scaled to size
     static void paintBanner(QPainter &painter, const QRect &rect);
+    static int bannerTitleRight(); // where the band's picture and title end, from its left
 };

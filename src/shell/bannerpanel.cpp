@@ -13,6 +13,17 @@ void BannerPanel::placeAtRight(QWidget *child, int left, int top, int designWidt
     applyAnchor(m_anchors.last());
 }
 
+QSize BannerPanel::minimumSizeHint() const
+{
+    const int titleGap = 16;
+    int rightGap = 0;
+    for (const Anchor &anchor : m_anchors) {
+        if (!anchor.child->isHidden())
+            rightGap = qMax(rightGap, anchor.rightGap);
+    }
+    return {Artwork::bannerTitleRight() + titleGap + rightGap, 0};
+}
+
 void BannerPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -14,6 +14,8 @@ public:
 
     // left is the child's place in a band of designWidth; the gap to the right edge is kept.
     void placeAtRight(QWidget *child, int left, int top, int designWidth);
+    // Wide enough for the title at the left and the anchored children that are not hidden.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 #include "shell/accessoffer.h"
 #include "shell/appstate.h"
 #include "shell/bannerpanel.h"
+#include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
@@ -28,12 +29,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -82,7 +84,12 @@ void TMainForm::setupWindow()
     setWindowTitle(QStringLiteral("Velmora流水账管理系统"));
     setWindowIcon(Artwork::windowIcon());
     setFont(Fonts::windowFont());
-    resize(DesignWidth, DesignHeight);
+    // Restored from maximised at its design size, or the screen's where that is smaller (a
+    // 1024 × 768 screen would hide the band's right end).
+    QSize size(DesignWidth, DesignHeight);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 
     auto *client = new QWidget(this);
     auto *rows = new QVBoxLayout(client);
@@ -172,6 +179,7 @@ void TMainForm::setupCommandColumn()
     addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
                Artwork::Picture::Database)
         ->hide();
+    column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
 QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const QString &caption,
@@ -211,46 +219,20 @@ void TMainForm::setupCatalogue()
     m_listView->setGridSize({150, 72}); // the picture and two lines of caption
     m_listView->setWordWrap(true);
     m_listView->setFrameShape(QFrame::NoFrame);
+    // At least one picture with its caption, and the scroll bar beside it.
+    m_listView->setMinimumSize(
+        m_listView->gridSize() +
+        QSize(m_listView->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
     groupLayout->addWidget(m_listView);
 
-    // An entry opens when the keyboard selects it, and when a click on it is released, whether
-    // it was selected before or not: a press only selects, so no dialog comes up under a pressed
-    // button. A reload clears the model without a selection signal.
-    m_listView->installEventFilter(this);
-    m_listView->viewport()->installEventFilter(this);
-    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected) {
-                if (!selected.isEmpty() && !m_pressing)
-                    openEntry(m_listView->item(selected.indexes().first().row()));
-            });
-    connect(m_listView, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (item->isSelected())
-            openEntry(item);
-    });
+    auto *opener = new CatalogueOpener(m_listView);
+    connect(opener, &CatalogueOpener::openRequested, this, &TMainForm::openEntry);
+    m_listView->setFocus(); // the arrow keys move across the catalogue from the start
 }
 
 void TMainForm::openEntry(QListWidgetItem *item)
 {
     VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_listView->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_pressing = true;
-        else if (event->type() == QEvent::MouseButtonRelease)
-            m_pressing = false;
-    } else if (watched == m_listView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        QListWidgetItem *item = m_listView->currentItem();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (item && item->isSelected())
-                openEntry(item);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::setupStatusBar()
@@ -417,6 +399,9 @@ void TMainForm::loadCategory(const QString &category)
         return;
     }
     emit catalogueRead();
+    // The keyboard starts at the first entry, marked but not selected: nothing opens by itself.
+    if (m_listView->count() > 0)
+        m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     if (badPicture)
         throw *badPicture;
 }

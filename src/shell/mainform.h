@@ -28,7 +28,6 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupWindow();
@@ -65,5 +64,4 @@ private:
     QListWidget *m_listView = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_resizeReload = nullptr;
-    bool m_pressing = false; // a mouse button is down on the catalogue
 };

@@ -3,12 +3,32 @@
 #include "store/apperror.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMainWindow>
+#include <QSpacerItem>
 #include <QStatusBar>
 
 namespace {
 Messages::Hook g_hook;
 QString g_title;
+
+// Room the window manager takes in a title bar beside the title: the icon and three buttons.
+const int TitleBarRoom = 120;
+
+// QMessageBox sizes itself to its text and leaves the title to the window manager, which cuts a
+// title wider than a short text. The title is measured in bold, as title bars mostly draw it.
+void keepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text,
              const QString &detail = {})
@@ -34,6 +54,7 @@ void Messages::setHook(Hook hook)
 QMessageBox::StandardButton Messages::run(QMessageBox &box)
 {
     box.setWindowModality(Qt::ApplicationModal);
+    keepTitleWhole(box);
     if (g_hook)
         return g_hook(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -501,7 +501,9 @@ void ActedOnTest::grid_untouchedEditorsWriteNothingAndBoxesToggleOnce()
     QCOMPARE(date->text(), QStringLiteral("2016-08-17 08:58:09.500"));
     QTest::keyClick(date, Qt::Key_Return);
     QVERIFY(!model->hasPending());
-    clickCell(grid, 0, "已销户");
+    // Beside its box a click only makes the cell current.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      cellRect(grid, 0, "已销户").topLeft() + QPoint(3, 3));
     QTest::keyClick(grid, Qt::Key_F2);
     QVERIFY(!grid->isEditing()); // the painted box is the only box
     clickCell(grid, 1, "户名");
@@ -509,9 +511,8 @@ void ActedOnTest::grid_untouchedEditorsWriteNothingAndBoxesToggleOnce()
     QCOMPARE(storedB01("开户日期", 11).toString(), QStringLiteral("2016-08-17T08:58:09.500"));
     QVERIFY(storedB01("已销户", 11).isNull());
 
-    // One click on the box turns it over; another click turns it back.
-    const QRect box = cellRect(grid, 0, "已销户");
-    const QPoint indicator(box.left() + 10, box.center().y());
+    // One click on the box, in the middle of its cell, turns it over; another turns it back.
+    const QPoint indicator = cellRect(grid, 0, "已销户").center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, indicator);
     QCOMPARE(model->value(0, 7).toInt(), 1);
     clickCell(grid, 1, "户名");

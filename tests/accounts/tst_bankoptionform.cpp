@@ -197,6 +197,16 @@ void BankOptionFormTest::window_partsAndGeometry()
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // Made as small as it goes, the window keeps the toolbar whole.
+    form->resize(100, 100);
+    QCoreApplication::processEvents();
+    for (const QString &name : names) {
+        const QToolButton *b = TestWidgets::button(form.get(), qPrintable(name));
+        QVERIFY2(b->geometry().right() < b->parentWidget()->width(), qPrintable(name));
+        QVERIFY2(b->parentWidget()->geometry().right() < form->width(), qPrintable(name));
+    }
+    QCOMPARE(editors->width(), 282);
 }
 
 void BankOptionFormTest::columns_keysAndCellFileHidden_data()

@@ -29,7 +29,7 @@
 
 namespace {
 // P01 has the fields of the usual account table; P02 and P03 try the editor rules; P04 holds
-// values of every kind, its third row nothing but NULLs.
+// values of every kind, its third row nothing but NULLs; P05 has names too long for a caption.
 const char Accounts[] =
     "CREATE TABLE \"帐户_P01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
     "户名 TEXT, 开户日期 DATETIME, 已销户 BOOLEAN, 备注 TEXT);\n"
@@ -43,7 +43,9 @@ const char Accounts[] =
     "INSERT INTO \"帐户_P04\" (indexID, 户名, 余额, 开户日期, 已销户, 备注) VALUES "
     "(11, '甲', 1234567.5, '2016-08-17T08:58:09', 1, 'memo a'), "
     "(12, '乙', 0, NULL, 0, 'memo b'), (13, NULL, NULL, NULL, NULL, NULL), "
-    "(14, '丁', 4, NULL, 0, NULL);\n";
+    "(14, '丁', 4, NULL, 0, NULL);\n"
+    "CREATE TABLE \"帐户_P05\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "统一社会信用代码 TEXT, 户名 TEXT, \"Account holder's registered name\" TEXT);\n";
 
 QVariant storedP04(const QString &field, int indexId)
 {
@@ -128,6 +130,8 @@ private slots:
     void build_oneRowPerShownField_data();
     void build_oneRowPerShownField();
     void build_rowsInFieldOrderAfterColumnsMoved();
+    void build_longCaptionsCutAtTheEndWithTooltip();
+    void money_currencyFormatOutsideEditModeRightAligned();
     void editMode_coloursEnabledAndFrame();
     void editMode_withoutAccountsOnlyTheFrame();
     void editors_followTheGridsRow();
@@ -309,10 +313,10 @@ void FieldEditorPanelTest::editors_followTheGridsRow()
     };
 
     form->setCurrentRow(0);
-    QCOMPARE(shown(), QStringList({"甲", "1234567,5", "2016-08-17T08:58:09", "yes", "memo a"}));
+    QCOMPARE(shown(), QStringList({"甲", "1.234.567,50", "2016-08-17T08:58:09", "yes", "memo a"}));
     QCOMPARE(opened->dateTime(), QDateTime(QDate(2016, 8, 17), QTime(8, 58, 9)));
     form->setCurrentRow(1);
-    QCOMPARE(shown(), QStringList({"乙", "0", "", "no", "memo b"}));
+    QCOMPARE(shown(), QStringList({"乙", "0,00", "", "no", "memo b"}));
     QVERIFY(opened->isBlank());
     form->setCurrentRow(2);
     QCOMPARE(shown(), QStringList({"", "", "", "no", ""}));
@@ -321,6 +325,64 @@ void FieldEditorPanelTest::editors_followTheGridsRow()
     AccountTableModel *model = form->accountModel();
     QVERIFY(model->setData(model->index(2, 2), "from the grid"));
     QCOMPARE(name->text(), QStringLiteral("from the grid"));
+}
+
+void FieldEditorPanelTest::build_longCaptionsCutAtTheEndWithTooltip()
+{
+    MessageCatcher catcher;
+    auto form = openWindow("P05");
+    QGroupBox *panel = form->editorPanel();
+    const QStringList fields = {"统一社会信用代码", "户名", "Account holder's registered name"};
+    for (int i = 0; i < fields.size(); ++i) {
+        auto *label = panel->findChild<QLabel *>(QStringLiteral("FLabel%1").arg(i + 2));
+        QVERIFY(label);
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->x() + label->width(), 95);
+        QVERIFY2(label->x() >= 4, qPrintable(fields[i])); // clear of the box and its frame
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+        if (fields[i] == QStringLiteral("户名")) {
+            QCOMPARE(label->text(), QStringLiteral("户名:"));
+            QVERIFY(label->toolTip().isEmpty());
+            continue;
+        }
+        QCOMPARE(label->toolTip(), fields[i]);
+        QVERIFY2(label->text().endsWith(QStringLiteral("…:")), qPrintable(label->text()));
+        QVERIFY(fields[i].startsWith(label->text().chopped(2)));
+        QVERIFY(label->text().size() > 3); // the start of the name is kept
+    }
+}
+
+void FieldEditorPanelTest::money_currencyFormatOutsideEditModeRightAligned()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    MessageCatcher catcher;
+    auto form = openWindow("P04");
+    AccountTableModel *model = form->accountModel();
+    auto *name = editor<QLineEdit>(form.get(), 2);
+    auto *money = editor<QLineEdit>(form.get(), 3);
+    QVERIFY(money->alignment() & Qt::AlignRight);
+    QVERIFY(name->alignment() & Qt::AlignLeft);
+
+    form->setCurrentRow(0);
+    QCOMPARE(money->text(), QStringLiteral("1.234.567,50"));
+    TestWidgets::button(form.get(), "ChangButton")->click();
+    QCOMPARE(money->text(), QStringLiteral("1234567,5")); // as it is typed
+    form->setCurrentRow(1);
+    QCOMPARE(money->text(), QStringLiteral("0"));
+    typeInto(money, "12,5");
+    TestWidgets::button(form.get(), "SaveButton")->click();
+    QCOMPARE(model->value(1, 3).toDouble(), 12.5);
+    QCOMPARE(money->text(), QStringLiteral("12,50"));
+    QVERIFY(catcher.boxes().isEmpty());
+
+    // A text that is no amount stays as typed, to be corrected.
+    TestWidgets::button(form.get(), "ChangButton")->click();
+    QCOMPARE(money->text(), QStringLiteral("12,5"));
+    typeInto(money, "twelve");
+    TestWidgets::button(form.get(), "SaveButton")->click();
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(money->text(), QStringLiteral("twelve"));
+    QCOMPARE(model->value(1, 3).toDouble(), 12.5);
 }
 
 void FieldEditorPanelTest::saveInputData_onLeavingEditorFillsRowWithoutPosting()

@@ -111,6 +111,7 @@ private slots:
     void rename_typedNameTakenAndStoredByButtons();
     void rename_droppedWhenDialogCloses_data();
     void rename_droppedWhenDialogCloses();
+    void nameEditor_showsTwentyChineseCharacters();
     void nameEditor_readOnlyWhereNamesCannotBeStored_data();
     void nameEditor_readOnlyWhereNamesCannotBeStored();
 
@@ -196,7 +197,9 @@ void BankListFormTest::show_loadsLastBankAndList()
                  Connection::catalogueName());
     open(BankList);
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
-    QCOMPARE(m_form->size(), QSize(375, 447));
+    QCOMPARE(m_form->height(), 447);
+    QVERIFY(m_form->width() >= 375); // grown for the name editor, if at all
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("青禾银行----列表"));
     QCOMPARE(edit("LaskBankEdit")->text(), QStringLiteral("云岫营业部"));
     QVERIFY(!edit("LaskBankEdit")->isEnabled());
@@ -635,6 +638,28 @@ void BankListFormTest::rename_droppedWhenDialogCloses()
     QCOMPARE(TestDb::rows("SELECT 银行名称 FROM T_BankList WHERE 银行编码='B01'",
                           Connection::catalogueName()),
              (QStringList{"青禾城东", "青禾城东"}));
+}
+
+void BankListFormTest::nameEditor_showsTwentyChineseCharacters()
+{
+    open(BankList);
+    QLineEdit *name = edit("DBEditEh1");
+    const auto firstShown = [name](const QString &text) {
+        name->setText(text); // the cursor at its end
+        name->grab();        // the editor scrolls its text while it paints
+        return name->cursorPositionAt(QPoint(name->contentsRect().left() + 5, name->height() / 2));
+    };
+    QCOMPARE(firstShown(QStringLiteral("青禾银行城东支行营业部滨江高新区文澜街分")), 0);
+    QVERIFY(firstShown(QString(30, QChar(0x4E2D))) > 0); // the measure itself sees a cut
+
+    // What sits beside it stays whole, in the dialog and clear of the editor.
+    for (const char *button : {"OKButton", "CancelButton", "LastBankButton"}) {
+        const QRect place = m_form->findChild<QToolButton *>(button)->geometry();
+        QVERIFY2(place.right() < m_form->width(), button);
+    }
+    const QRect ok = m_form->findChild<QToolButton *>("OKButton")->geometry();
+    QVERIFY(name->geometry().right() < ok.left());
+    QCOMPARE(edit("LaskBankEdit")->geometry().right(), m_form->width() - 3);
 }
 
 void BankListFormTest::nameEditor_readOnlyWhereNamesCannotBeStored_data()

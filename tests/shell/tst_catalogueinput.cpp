@@ -1,26 +1,35 @@
-// The catalogue under real input: a virtual X server with a window manager, mouse and keys sent
-// through the X test extension. Synthetic offscreen clicks skip the window system's own ordering
-// of presses, releases and double clicks, which is where opening an entry went wrong.
+// The catalogue and the bank dialog under real input: a virtual X server with a window manager,
+// mouse and keys sent through the X test extension. Synthetic offscreen events skip the window
+// system's own ordering of presses, releases and double clicks, and its focus handling, which is
+// where opening an entry went wrong.
+#include "banks/banklistform.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
+#include "store/connection.h"
 #include "store/connectionstring.h"
+#include "testdb.h"
 #include "testpicture.h"
 #include "testschema.h"
 #include "xsession.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
                        "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
-                       "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n";
+                       "INSERT INTO T_BankList VALUES ('B01', '青禾银行城东支行');\n"
+                       "INSERT INTO T_BankList VALUES ('B02', '青禾银行高新支行');\n";
+const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) + TestSchema::plainBank("B01") +
+                         TestSchema::plainBank("B02");
 
 QString menuRow(const QString &name)
 {
@@ -34,7 +43,7 @@ QString menuRow(const QString &name)
 XSession *g_session = nullptr;
 QString g_noSession;
 
-// Closes each bank dialog a while after it came up, as a user reading it would.
+// Closes each modal window a while after it came up, as a user reading it would.
 class DialogCloser : public QObject
 {
 public:
@@ -61,6 +70,12 @@ void xdotool(const QStringList &arguments)
 {
     g_session->run(QStringLiteral("xdotool"), arguments);
 }
+
+QString focusName()
+{
+    const QWidget *widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : QString();
+}
 } // namespace
 
 class CatalogueInputTest : public QObject
@@ -70,6 +85,7 @@ class CatalogueInputTest : public QObject
 private slots:
     void initTestCase();
     void entry_opensOncePerClickDoubleClickOrEnter();
+    void bankDialog_tabCyclesAndKeysChoose();
 
 private:
     void clickEntry(QListWidget *view, int row, int clicks);
@@ -128,13 +144,87 @@ void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
     QCOMPARE(closer.titles.last(), QStringLiteral("乙----列表"));
     QTRY_VERIFY(closer.idle());
 
+    // The arrow keys move across the catalogue and open nothing; Space and Enter open.
+    QTRY_VERIFY(form.isActiveWindow());
+    xdotool({"key", "Left"});
+    QTRY_COMPARE(view->currentRow(), 0);
+    QTest::qWait(500);
+    QCOMPARE(closer.titles.size(), 4);
+    xdotool({"key", "space"});
+    QTRY_COMPARE(closer.titles.size(), 5);
+    QCOMPARE(closer.titles.last(), QStringLiteral("甲----列表"));
+    QTRY_VERIFY(closer.idle());
+    QTRY_VERIFY(form.isActiveWindow());
+    xdotool({"key", "Right", "KP_Enter"});
+    QTRY_COMPARE(closer.titles.size(), 6);
+    QCOMPARE(closer.titles.last(), QStringLiteral("乙----列表"));
+    QTRY_VERIFY(closer.idle());
+
     // A click that deselects (Ctrl) opens nothing.
     const QPoint at = view->viewport()->mapToGlobal(view->visualItemRect(view->item(1)).center());
     xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
     QTRY_VERIFY(view->selectedItems().isEmpty());
     QTest::qWait(500);
-    QCOMPARE(closer.titles.size(), 4);
+    QCOMPARE(closer.titles.size(), 6);
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
+}
+
+void CatalogueInputTest::bankDialog_tabCyclesAndKeysChoose()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(Schema);
+    fixture.writeAccounts(Accounts);
+    QDir().mkpath(fixture.path("Config"));
+    fixture.connect();
+    MessageCatcher catcher;
+    AppState::BankListSql = QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList");
+    TBankListForm dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(focusName(), QStringLiteral("DBGridEh1"));
+    DialogCloser closer;
+
+    const QStringList chain = {"DBEditEh1", "LastBankButton", "OKButton", "CancelButton",
+                               "DBGridEh1"};
+    for (const QString &name : chain) {
+        xdotool({"key", "Tab"});
+        QTRY_COMPARE(focusName(), name);
+    }
+    xdotool({"key", "shift+Tab"});
+    QTRY_COMPARE(focusName(), QStringLiteral("CancelButton"));
+
+    // A name typed and left by Tab reaches its row before 确定 acts on it.
+    xdotool({"key", "Tab", "Tab"});
+    QTRY_COMPARE(focusName(), QStringLiteral("DBEditEh1"));
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "30", "Renamed"});
+    xdotool({"key", "Tab", "Tab"});
+    QTRY_COMPARE(focusName(), QStringLiteral("OKButton"));
+    xdotool({"key", "space"});
+    QTRY_COMPARE(closer.titles, QStringList{"Renamed----用户列表"});
+    QTRY_VERIFY(closer.idle());
+    QCOMPARE(TestDb::rows("SELECT 银行名称 FROM T_BankList WHERE 银行编码='B01'",
+                          Connection::catalogueName()),
+             QStringList{"Renamed"});
+
+    // Enter on the grid is 确定, for the row the arrow keys reached.
+    QTRY_VERIFY(dialog.isActiveWindow());
+    QTRY_COMPARE(focusName(), QStringLiteral("OKButton")); // back where it was
+    xdotool({"key", "Tab", "Tab"});
+    QTRY_COMPARE(focusName(), QStringLiteral("DBGridEh1"));
+    xdotool({"key", "Down", "Return"});
+    QTRY_COMPARE(closer.titles.size(), 2);
+    QCOMPARE(closer.titles.last(), QStringLiteral("青禾银行高新支行----用户列表"));
+    QTRY_VERIFY(closer.idle());
+
+    // Enter on a focused button presses it: 取消 closes the dialog.
+    QTRY_VERIFY(dialog.isActiveWindow());
+    xdotool({"key", "shift+Tab"});
+    QTRY_COMPARE(focusName(), QStringLiteral("CancelButton"));
+    xdotool({"key", "Return"});
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
 }
 

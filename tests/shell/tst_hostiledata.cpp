@@ -92,6 +92,12 @@ struct Program
     QString accounts() const { return fixture.path("DATA/myDB.mdb"); }
     QString catalogue() const { return fixture.path("DATA/BankSQL.MDB"); }
     QListWidget *entries() const { return form->findChild<QListWidget *>("ListView1"); }
+    // Opens a catalogue entry as the keyboard does: moved to, then Enter.
+    void openEntry(int row) const
+    {
+        entries()->setCurrentRow(row);
+        QTest::keyClick(entries(), Qt::Key_Return);
+    }
 
     // The bank chosen last, opened from the main window's last-use button; false when the
     // account list did not open or another window came up.
@@ -225,7 +231,7 @@ void HostileDataTest::catalogue_damagedMenuRows()
     program.catcher.clear();
     if (opens)
         program.script.then("BankListForm", [](QDialog *dialog) { dialog->reject(); });
-    program.entries()->setCurrentRow(chosen);
+    program.openEntry(chosen);
     QCOMPARE(program.catcher.texts(), chosenBoxes);
     QCOMPARE(program.script.acted.size(), opens ? 1 : 0);
     QVERIFY(program.script.finished());
@@ -265,7 +271,7 @@ void HostileDataTest::bankList_unsafeCodeRefusedOnOk()
         refused = program.catcher.texts();
         dialog->reject();
     });
-    program.entries()->setCurrentRow(0);
+    program.openEntry(0);
 
     QCOMPARE(refused, QStringList{message});
     QCOMPARE(program.catcher.boxes().first().icon, QMessageBox::Warning);
@@ -321,7 +327,7 @@ void HostileDataTest::lastBank_unsafeCodeRefused()
     program.script.then("BankListForm", [](QDialog *dialog) {
         QTest::mouseClick(TestWidgets::button(dialog, "CancelButton"), Qt::LeftButton);
     });
-    program.entries()->setCurrentRow(0);
+    program.openEntry(0);
 
     QCOMPARE(afterHere, QStringList(2, message + "."));
     QCOMPARE(lastBankAfterHere, before);

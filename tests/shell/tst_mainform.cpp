@@ -2,6 +2,7 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/appstate.h"
+#include "shell/artwork.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
@@ -26,13 +27,8 @@ namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
                        "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
                        "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
-const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) +
-                         "CREATE TABLE 帐户_B01 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "indexID INTEGER, 备注 TEXT);\n"
-                         "CREATE TABLE 帐户明细_B01 (indexID INTEGER);\n"
-                         "CREATE TABLE 帐户_B02 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "indexID INTEGER, 备注 TEXT);\n"
-                         "CREATE TABLE 帐户明细_B02 (indexID INTEGER);\n";
+const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) + TestSchema::plainBank("B01") +
+                         TestSchema::plainBank("B02");
 
 const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
 const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
@@ -88,6 +84,7 @@ class MainFormTest : public QObject
 private slots:
     void init();
     void window_showsDesignedComponents();
+    void window_smallestKeepsCommandsAndBandWhole();
     void categoryButtons_switchCatalogue();
     void load_emptyCategory_showsNothingQuietly();
     void load_itemShowsItsOwnPicture();
@@ -95,7 +92,8 @@ private slots:
     void load_corruptPicture_keepsEntriesBefore_data();
     void load_corruptPicture_keepsEntriesBefore();
     void resize_reloadsPrivateOncePerBurst();
-    void selection_opensDialogOncePerSelection();
+    void entry_opensOnClickEnterOrSpaceNotOnArrows();
+    void entry_keyboardStartsAtTheFirstUnselected();
     void selection_looksUpTrimmedName_data();
     void selection_looksUpTrimmedName();
     void selection_failingLookup_showsConfigError();
@@ -195,6 +193,30 @@ void MainFormTest::window_showsDesignedComponents()
 
     QCOMPARE(s.view->viewMode(), QListView::IconMode);
     QCOMPARE(s.view->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void MainFormTest::window_smallestKeepsCommandsAndBandWhole()
+{
+    Setup s(menuRow(1, "甲"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    s.form->resize(100, 100);
+    QCoreApplication::processEvents();
+    QVERIFY(s.form->width() > 185 && s.form->height() > 97);
+
+    const QRect window = s.form->rect();
+    for (const QWidget *part : s.form->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(s.form.get()) || part->parentWidget()->layout() ||
+            (!qobject_cast<const QToolButton *>(part) && !qobject_cast<const QLabel *>(part)))
+            continue; // laid out by hand: buttons, pictures and captions
+        const QRect place(part->mapTo(s.form.get(), QPoint()), part->size());
+        QVERIFY2(window.contains(place) && part->parentWidget()->rect().contains(part->geometry()),
+                 qPrintable(part->objectName() + " " + part->parentWidget()->objectName()));
+    }
+    // The band's buttons keep clear of its title, the catalogue shows a whole picture.
+    for (const char *name : {"SpeedButton1", "SpeedButton3"})
+        QVERIFY(s.button(name)->x() > Artwork::bannerTitleRight());
+    QVERIFY(s.view->viewport()->width() >= s.view->gridSize().width());
+    QVERIFY(s.view->viewport()->height() >= s.view->gridSize().height());
 }
 
 void MainFormTest::categoryButtons_switchCatalogue()
@@ -308,7 +330,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(answerer.windows().size(), 1); // reloading opens nothing
 }
 
-void MainFormTest::selection_opensDialogOncePerSelection()
+void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
 {
     Setup s(menuRow(1, "甲", "A") + menuRow(1, "乙", "B") + menuRow(1, "丙", "C"));
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
@@ -327,13 +349,22 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     s.click(0); // already selected: opens again
     QCOMPARE(answerer.windows().size(), 2);
 
+    // The arrow keys only move; Enter and Space open the entry reached.
     s.view->setFocus();
     QTest::keyClick(s.view, Qt::Key_Right);
     QTest::keyClick(s.view, Qt::Key_Right);
-    QCOMPARE(answerer.titles(),
-             QStringList({"甲----列表", "甲----列表", "乙----列表", "丙----列表"}));
+    QCOMPARE(s.view->currentRow(), 2);
+    QCOMPARE(answerer.windows().size(), 2);
+    QCOMPARE(AppState::BankListSql, bankSqlOf("A"));
+    QTest::keyClick(s.view, Qt::Key_Return);
+    QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
     QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
-    QTest::keyClick(s.view, Qt::Key_Return); // the selected entry again
+    QTest::keyClick(s.view, Qt::Key_Left);
+    QTest::keyClick(s.view, Qt::Key_Space);
+    QCOMPARE(answerer.titles(),
+             QStringList({"甲----列表", "甲----列表", "丙----列表", "乙----列表"}));
+    QTest::keyClick(s.view, Qt::Key_Right);
+    QTest::keyClick(s.view, Qt::Key_Enter); // the keypad's
     QCOMPARE(answerer.windows().size(), 5);
     QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
 
@@ -356,6 +387,20 @@ void MainFormTest::selection_opensDialogOncePerSelection()
     QCOMPARE(answerer.windows().size(), 7); // opened once
     QCOMPARE(answerer.titles().last(), QStringLiteral("甲----列表"));
     QVERIFY(s.catcher.boxes().isEmpty());
+}
+
+void MainFormTest::entry_keyboardStartsAtTheFirstUnselected()
+{
+    Setup s(menuRow(1, "甲") + menuRow(1, "乙"));
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    DialogAnswerer answerer;
+    QCOMPARE(s.view->currentRow(), 0);
+    QVERIFY(s.view->selectedItems().isEmpty());
+    QVERIFY(answerer.windows().isEmpty());
+    s.view->setFocus();
+    QTest::keyClick(s.view, Qt::Key_Return);
+    QCOMPARE(answerer.titles(), QStringList{"甲----列表"});
+    QCOMPARE(s.view->selectedItems().size(), 1);
 }
 
 void MainFormTest::selection_looksUpTrimmedName_data()
@@ -398,7 +443,7 @@ void MainFormTest::selection_looksUpTrimmedName()
     QFETCH(QStringList, boxes);
     Setup s(rows);
     DialogAnswerer answerer;
-    s.view->setCurrentRow(selected);
+    s.click(selected);
     QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
     QCOMPARE(AppState::BankListSql, bankListSql);
     QCOMPARE(s.catcher.texts(), boxes);
@@ -409,7 +454,7 @@ void MainFormTest::selection_failingLookup_showsConfigError()
     Setup s(menuRow(1, "甲"));
     Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), "DROP TABLE T_Menu;\n");
     DialogAnswerer answerer;
-    s.view->setCurrentRow(0);
+    s.click(0);
     QVERIFY(answerer.windows().isEmpty());
     QCOMPARE(s.catcher.texts(), QStringList{ConfigError});
     const MessageCatcher::Box box = s.catcher.boxes().first();
