@@ -1,9 +1,9 @@
 #include "store/datalock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 namespace {
 // What the lock file records as the holder's application name.
@@ -33,11 +33,11 @@ bool DataLock::tryLock()
     if (m_lock->tryLock(0)) {
         // The lock file itself must keep what QLockFile wrote (its staleness test compares
         // the process name); the role goes beside it.
-        QSaveFile role(path + QStringLiteral(".role"));
-        if (role.open(QIODevice::WriteOnly)) {
+        // Only a hint for the message a second start shows: not synced, which would cost every
+        // start a wait for the disk.
+        QFile role(path + QStringLiteral(".role"));
+        if (role.open(QIODevice::WriteOnly | QIODevice::Truncate))
             role.write((m_role == Role::Import ? ImportTag : ProgramTag).toUtf8());
-            role.commit();
-        }
         return true;
     }
     qint64 pid = 0;
