@@ -4,6 +4,7 @@
 // of all rows with the bare SQLite library, and the larger bank beside the smaller.
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
+#include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -102,26 +103,13 @@ void writeBank(const QString &path)
 
 // Wall-clock and thread CPU time of a step. The machines these run on are shared: a step's CPU
 // time is what it costs whatever else runs; its wall time is what a user waits for.
-struct Span
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 template <typename Step> Span timed(Step step)
 {
     QElapsedTimer clock;
     clock.start();
-    const double cpu = cpuMs();
+    const double cpu = threadCpuMs();
     step();
-    return {clock.nsecsElapsed() / 1e6, cpuMs() - cpu};
+    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
 }
 
 Span best(const Span &a, const Span &b)
@@ -190,37 +178,6 @@ double residentMb()
     }
     return -1;
 }
-
-// Counts the paints of a widget, so that a step is timed until its rows are really on screen.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-
-    void waitForPaint()
-    {
-        const int seen = m_paints;
-        m_widget->update();
-        QElapsedTimer clock;
-        clock.start();
-        while (m_paints == seen && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (m_paints == seen)
-            qFatal("the grid was not painted");
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            ++m_paints;
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    int m_paints = 0;
-};
 
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = {})
 {
@@ -303,7 +260,7 @@ int runSize(int accounts)
         }
         QElapsedTimer sinceOpen;
         sinceOpen.start();
-        const double cpuAtOpen = cpuMs();
+        const double cpuAtOpen = threadCpuMs();
         opens << timed([&] {
             form = std::make_unique<TBankOptionForm>();
             grid = form->grid();
@@ -324,7 +281,7 @@ int runSize(int accounts)
                 qFatal("Ctrl+End at once went to row %d", grid->currentRow());
         } else {
             waitForKeys(grid->accountModel());
-            keysDone = {sinceOpen.nsecsElapsed() / 1e6, cpuMs() - cpuAtOpen};
+            keysDone = {sinceOpen.nsecsElapsed() / 1e6, threadCpuMs() - cpuAtOpen};
         }
         if (grid->model()->rowCount() != Accounts)
             qFatal("the grid shows %d rows", grid->model()->rowCount());

@@ -5,6 +5,7 @@
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
 #include "accounts/statementpane.h"
+#include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -92,50 +93,8 @@ void writeBank(const QString &path)
     sqlite3_close(db);
 }
 
-struct Span
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// Paints of the statement grid, so that a step is timed until its lines are on screen.
-class Painted : public QObject
-{
-public:
-    explicit Painted(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-    int count() const { return m_count; }
-    void waitAfter(int seen)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (m_count == seen && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (m_count == seen)
-            qFatal("the statement grid was not painted");
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            ++m_count;
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    int m_count = 0;
-};
-
 // From the account made current to its lines painted.
-Span showLines(TBankOptionForm *form, Painted &painted, int row, int expectedLines)
+Span showLines(TBankOptionForm *form, PaintWatch &painted, int row, int expectedLines)
 {
     StatementPane *pane = form->statements();
     QElapsedTimer clock;
@@ -231,7 +190,7 @@ int main(int argc, char *argv[])
 
     auto form = TBankOptionForm::forBank(QStringLiteral("测试银行"), BankCode);
     form->show();
-    Painted painted(form->statements()->grid()->viewport());
+    PaintWatch painted(form->statements()->grid()->viewport());
     form->statements()->catchUp();
 
     // Rows 0 and 1 are the big and the small account; a third one between them makes every
