@@ -10,15 +10,24 @@
 #include <unistd.h>
 #endif
 
-bool FileSync::syncFile(const QString &path)
-{
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+namespace {
+bool syncOpened(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+} // namespace
+#endif
+
+bool FileSync::syncFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return syncOpened(path, O_RDONLY | O_CLOEXEC);
 #else
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.flush();
@@ -28,12 +37,7 @@ bool FileSync::syncFile(const QString &path)
 bool FileSync::syncFolder(const QString &dir)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return syncOpened(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #else
     Q_UNUSED(dir);
     return true;
