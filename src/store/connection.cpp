@@ -204,6 +204,12 @@ QSqlDatabase Connection::openOnServer(QSqlDatabase &db, const ServerSettings &se
                            .arg(server.where(), what, schema),
                        detail, AppError::Kind::MissingObject);
     }
+    try {
+        SqlDialect::prepare(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
     return db;
 }
 
