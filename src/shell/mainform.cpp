@@ -8,9 +8,11 @@
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
+#include "shell/databasedialog.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
 #include "shell/messages.h"
+#include "shell/serverstart.h"
 #include "shell/templateimport.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
@@ -176,9 +178,10 @@ void TMainForm::setupCommandColumn()
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
                                     265, Artwork::Picture::ContactUs);
     connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
-    addCommand(column, QStringLiteral("DataButton"), QStringLiteral("设置数据库"), 330,
-               Artwork::Picture::Database)
-        ->hide();
+    QToolButton *data = addCommand(column, QStringLiteral("DataButton"),
+                                   QStringLiteral("设置数据库"), 330, Artwork::Picture::Database);
+    connect(data, &QToolButton::clicked, this,
+            VelmoraApplication::guarded(this, &TMainForm::DataButtonClick));
     column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
@@ -274,6 +277,23 @@ void TMainForm::FormCreate()
 {
     QDir().mkpath(Paths::configDir());
     AppState::CurrentCategory = QStringLiteral("1");
+    configureConnections();
+    switch (ServerStart(this, &TMainForm::reconnect).run()) {
+    case ServerStart::Outcome::Quit:
+        m_leaving = true;
+        quitFromMainLoop();
+        return;
+    case ServerStart::Outcome::LocalFiles:
+        checkLocalFiles();
+        break;
+    case ServerStart::Outcome::Server:
+        break;
+    }
+    readLastBank();
+}
+
+void TMainForm::checkLocalFiles()
+{
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
         quitFromMainLoop();
@@ -285,8 +305,6 @@ void TMainForm::FormCreate()
         // Windows is there but of no use until it is converted.
         ShowWarning(this, problem);
     }
-    configureConnections();
-    readLastBank();
 }
 
 // A quit asked for before the event loop runs would be taken by the loop of the first message box
@@ -308,6 +326,14 @@ void TMainForm::configureConnections()
                                          ConnectionString::accountsRest(password);
     AppState::CatalogueConnectionString +=
         Paths::dataDir() + ConnectionString::catalogueRest(password);
+    Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
+    Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
+}
+
+// The connections let go of what they had open and follow velmora.ini anew; they reopen on
+// first use.
+void TMainForm::reconnect()
+{
     Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
     Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
 }
@@ -341,6 +367,8 @@ void TMainForm::FormShow()
 {
     // The resizes that come with showing are covered by this load.
     m_resizeReload->stop();
+    if (m_leaving)
+        return;
     PrivateButtonClick();
 }
 
@@ -356,12 +384,8 @@ void TMainForm::PrivateButtonClick()
 
 void TMainForm::InputButtonClick()
 {
-    // The connections let go of the files the import replaces; they reopen on first use.
-    const auto release = [] {
-        Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
-        Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
-    };
-    if (!TemplateImport::run(this, release))
+    // The connections let go of the files the import replaces.
+    if (!TemplateImport::run(this, &TMainForm::reconnect))
         return;
     readLastBank();
     loadCategory(AppState::CurrentCategory);
@@ -461,6 +485,20 @@ void TMainForm::LastUseButtonClick()
 
     TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
     m_lastUseButton->setText(AppState::CurrentBankName);
+}
+
+// The account windows are modal: none is open while this runs, so the switch happens at once.
+void TMainForm::DataButtonClick()
+{
+    if (DatabaseDialog(this).exec() != QDialog::Accepted)
+        return;
+    reconnect();
+    // A bank chosen on the other database may not be on this one.
+    AppState::CurrentBankName.clear();
+    AppState::CurrentBankCode.clear();
+    m_lastUseButton->setText(QStringLiteral("最近使用"));
+    readLastBank();
+    loadCategory(AppState::CurrentCategory);
 }
 
 void TMainForm::SpeedButton3Click()

@@ -39,6 +39,8 @@ private:
     void FormCreate();
     void quitFromMainLoop();
     void configureConnections();
+    static void reconnect();
+    void checkLocalFiles();
     void readLastBank();
 
     QToolButton *addCommand(QWidget *column, const QString &name, const QString &caption, int top,
@@ -55,6 +57,7 @@ private:
     void openEntry(QListWidgetItem *item);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
+    void DataButtonClick();
     void SpeedButton3Click();
     void Timer1Timer();
 
@@ -64,4 +67,5 @@ private:
     QListWidget *m_listView = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_resizeReload = nullptr;
+    bool m_leaving = false; // the user chose to end the program at start
 };

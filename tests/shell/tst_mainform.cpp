@@ -160,7 +160,7 @@ void MainFormTest::window_showsDesignedComponents()
     } commands[] = {
         {"LastUseButton", "最近使用", 5, true},  {"PrivateButton", "对私账户", 70, true},
         {"PublicButton", "对公账户", 135, true}, {"InputButton", "模板导入", 200, true},
-        {"SetButton", "联系我们", 265, true},    {"DataButton", "设置数据库", 330, false}};
+        {"SetButton", "联系我们", 265, true},    {"DataButton", "设置数据库", 330, true}};
     for (const auto &c : commands) {
         QToolButton *b = s.button(c.name);
         QVERIFY2(b, c.name);
