@@ -12,6 +12,7 @@
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
 
@@ -115,10 +116,18 @@ qint64 runBare(sqlite3 *db, const SqlStatement &statement)
     return result >= 0 ? result : sqlite3_last_insert_rowid(db);
 }
 
+const SqlDialect &Sqlite()
+{
+    return SqlDialect::forDriver(QStringLiteral("QSQLITE"));
+}
+const QString RowId = QStringLiteral("rowid");
+
 QStringList columns(sqlite3 *db, const QString &table, const QString &leftOut)
 {
     sqlite3_stmt *prepared = nullptr;
-    const QByteArray sql = Statements::accountColumns(table).text.toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("PRAGMA table_xinfo(") + TableNames::quote(table) + QLatin1Char(')'))
+            .toUtf8();
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &prepared, nullptr), db, "columns");
     QStringList names;
     while (sqlite3_step(prepared) == SQLITE_ROW) {
@@ -147,36 +156,38 @@ BareTimes bareRounds(const QString &path, qint64 oldNumber)
     for (int round = 0; round < Rounds; ++round) {
         clock.start();
         execSql(db, "BEGIN");
-        const qint64 rowid = runBare(db, Statements::insertAccount(BankCode));
+        const qint64 rowid = runBare(db, Statements::insertAccount(Sqlite(), BankCode, RowId));
         columns(db, accounts, {});
-        const qint64 number = runBare(db, Statements::maxAccountNumber(BankCode)) + 1;
-        runBare(db, Statements::setAccountNumber(BankCode, rowid, number));
-        runBare(db, Statements::insertMoneyConfig(BankCode, number));
+        const qint64 number = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
+        runBare(db, Statements::setAccountNumber(Sqlite(), BankCode, RowId, rowid, number));
+        runBare(db, Statements::insertMoneyConfig(Sqlite(), BankCode, number));
         execSql(db, "COMMIT");
         times.create << clock.nsecsElapsed() / 1e6;
 
         clock.start();
         execSql(db, "BEGIN");
         const QStringList fields = columns(db, accounts, QStringLiteral("ID"));
-        const qint64 copyNumber = runBare(db, Statements::maxAccountNumber(BankCode)) + 1;
+        const qint64 copyNumber = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
         const qint64 copyRowid =
-            runBare(db, Statements::copyAccount(BankCode, fields, QStringLiteral("indexID"),
-                                                copyNumber, oldNumber));
-        runBare(db, Statements::firstStatementLine(BankCode, oldNumber));
-        runBare(db, Statements::copyStatementLines(BankCode, columns(db, lines, "ID"), copyNumber,
-                                                   oldNumber));
-        runBare(db, Statements::firstMoneyConfig(oldNumber));
-        runBare(db, Statements::copyMoneyConfig(BankCode, columns(db, "T_MoneyConfig", "ID"),
-                                                copyNumber, oldNumber));
+            runBare(db, Statements::copyAccount(Sqlite(), BankCode, RowId, fields,
+                                                QStringLiteral("indexID"), copyNumber, oldNumber));
+        runBare(db, Statements::firstStatementLine(Sqlite(), BankCode, oldNumber));
+        runBare(db, Statements::copyStatementLines(Sqlite(), BankCode, columns(db, lines, "ID"),
+                                                   copyNumber, oldNumber));
+        runBare(db, Statements::firstMoneyConfig(Sqlite(), oldNumber));
+        runBare(db,
+                Statements::copyMoneyConfig(Sqlite(), BankCode, columns(db, "T_MoneyConfig", "ID"),
+                                            copyNumber, oldNumber));
         execSql(db, "COMMIT");
         times.copy << clock.nsecsElapsed() / 1e6;
 
         clock.start();
         execSql(db, "BEGIN");
-        const qint64 deleted = runBare(db, Statements::accountNumber(BankCode, copyRowid));
-        runBare(db, Statements::deleteAccount(BankCode, copyRowid));
-        runBare(db, Statements::deleteMoneyConfig(BankCode, deleted));
-        runBare(db, Statements::deleteStatementLines(BankCode, deleted));
+        const qint64 deleted =
+            runBare(db, Statements::accountNumber(Sqlite(), BankCode, RowId, copyRowid));
+        runBare(db, Statements::deleteAccount(BankCode, RowId, copyRowid));
+        runBare(db, Statements::deleteMoneyConfig(Sqlite(), BankCode, deleted));
+        runBare(db, Statements::deleteStatementLines(Sqlite(), BankCode, deleted));
         execSql(db, "COMMIT");
         times.remove << clock.nsecsElapsed() / 1e6;
         if (deleted != copyNumber)

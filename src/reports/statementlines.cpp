@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/fieldkind.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
 
@@ -22,7 +23,8 @@ StatementLines::StatementLines(const QString &connectionName, const QString &ban
         kinds.insert(column.name, FieldKinds::fromDeclaredType(column.declaredType));
     // Read by hand: the bound query runs forward only, which a query model does not take.
     QSqlQuery query =
-        BoundQuery::run(connectionName, Statements::statementLines(bankCode, accountNumber));
+        BoundQuery::run(connectionName, Statements::statementLines(SqlDialect::of(connectionName),
+                                                                   bankCode, accountNumber));
     const QSqlRecord record = query.record();
     m_model->setColumnCount(record.count());
     while (query.next()) {

@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
@@ -74,17 +75,19 @@ AccountRecords::Added AccountRecords::createAccount()
     QSqlDatabase db = Connection::open(m_connection);
     return inTransaction(db, [&] {
         const bool numbered = hasIdColumn(db);
+        const QString key = rowKey(db);
         Added added;
-        added.rowid =
-            BoundQuery::run(db, Statements::insertAccount(m_bankCode)).lastInsertId().toLongLong();
+        QSqlQuery insert =
+            BoundQuery::run(db, Statements::insertAccount(dialect(db), m_bankCode, key));
+        added.rowid = keyOf(dialect(db).inserted(insert));
         if (numbered) {
             added.number = nextNumber(db);
-            BoundQuery::run(db,
-                            Statements::setAccountNumber(m_bankCode, added.rowid, added.number));
+            BoundQuery::run(db, Statements::setAccountNumber(dialect(db), m_bankCode, key,
+                                                             added.rowid, added.number));
         } else {
             added.number = numberOfRow(db, added.rowid);
         }
-        BoundQuery::run(db, Statements::insertMoneyConfig(m_bankCode, added.number));
+        BoundQuery::run(db, Statements::insertMoneyConfig(dialect(db), m_bankCode, added.number));
         return added;
     });
 }
@@ -95,6 +98,7 @@ AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
     return inTransaction(db, [&] {
         const QStringList columns = insertableColumns(db, TableNames::accountTable(m_bankCode));
         const bool numbered = hasColumn(columns, IdField);
+        const QString key = rowKey(db);
         Added added;
         SqlStatement copy;
         if (numbered) {
@@ -102,20 +106,21 @@ AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
                 throw AppError(QStringLiteral("表 %1 没有 indexID 列。")
                                    .arg(TableNames::accountTable(m_bankCode)));
             added.number = nextNumber(db);
-            copy = Statements::copyAccount(m_bankCode, without(columns, IdField), NumberField,
-                                           added.number, oldNumber);
+            copy = Statements::copyAccount(dialect(db), m_bankCode, key, without(columns, IdField),
+                                           NumberField, added.number, oldNumber);
         } else {
-            copy = Statements::copyAccount(m_bankCode, without(columns, NumberField), {}, 0,
-                                           oldNumber);
+            copy = Statements::copyAccount(dialect(db), m_bankCode, key,
+                                           without(columns, NumberField), {}, 0, oldNumber);
         }
-        const QSqlQuery query = BoundQuery::run(db, copy);
+        QSqlQuery query = BoundQuery::run(db, copy);
+        const SqlDialect::Inserted copied = dialect(db).inserted(query);
         // Numbers are meant to be unique; with two rows under one, which one is meant?
-        if (query.numRowsAffected() == 0)
+        if (copied.rows == 0)
             throw AppError(QStringLiteral("找不到编号为 %1 的用户。").arg(oldNumber));
-        if (query.numRowsAffected() > 1)
+        if (copied.rows > 1)
             throw AppError(
                 QStringLiteral("编号为 %1 的用户不止一个，无法确定复制哪一个。").arg(oldNumber));
-        added.rowid = query.lastInsertId().toLongLong();
+        added.rowid = keyOf(copied);
         if (!numbered)
             added.number = numberOfRow(db, added.rowid);
         copyLinesAndMoney(db, oldNumber, added.number);
@@ -133,8 +138,9 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
 {
     QSqlDatabase db = Connection::open(m_connection);
     inTransaction(db, [&] {
+        const QString key = rowKey(db);
         for (int i = 0; i < rowids.size(); ++i) {
-            deleteRow(db, rowids.at(i));
+            deleteRow(db, key, rowids.at(i));
             if (progress && ((i + 1) % 100 == 0 || i + 1 == rowids.size()))
                 progress(i + 1);
         }
@@ -144,27 +150,46 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
 
 qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids) const
 {
-    QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::countStatementLines(m_bankCode, rowids));
+    QSqlDatabase db = Connection::open(m_connection);
+    QSqlQuery query = BoundQuery::run(
+        db, Statements::countStatementLines(dialect(db), m_bankCode, rowKey(db), rowids));
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-void AccountRecords::deleteRow(QSqlDatabase &db, qint64 rowid) const
+void AccountRecords::deleteRow(QSqlDatabase &db, const QString &key, qint64 rowid) const
 {
     QVariant value;
     {
-        QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
+        QSqlQuery query =
+            BoundQuery::run(db, Statements::accountNumber(dialect(db), m_bankCode, key, rowid));
         if (!query.next())
             throw AppError(QStringLiteral("所选用户已不在表中。"));
         value = query.value(0);
     }
-    BoundQuery::run(db, Statements::deleteAccount(m_bankCode, rowid));
+    BoundQuery::run(db, Statements::deleteAccount(m_bankCode, key, rowid));
     // A row without a number owns no lines and no money settings.
     qint64 number = 0;
     if (wholeNumber(value, &number)) {
-        BoundQuery::run(db, Statements::deleteMoneyConfig(m_bankCode, number));
-        BoundQuery::run(db, Statements::deleteStatementLines(m_bankCode, number));
+        BoundQuery::run(db, Statements::deleteMoneyConfig(dialect(db), m_bankCode, number));
+        BoundQuery::run(db, Statements::deleteStatementLines(dialect(db), m_bankCode, number));
     }
+}
+
+const SqlDialect &AccountRecords::dialect(const QSqlDatabase &db)
+{
+    return SqlDialect::of(db);
+}
+
+QString AccountRecords::rowKey(const QSqlDatabase &db) const
+{
+    return dialect(db).rowKey(db, TableNames::accountTable(m_bankCode));
+}
+
+qint64 AccountRecords::keyOf(const SqlDialect::Inserted &inserted)
+{
+    if (!inserted.key)
+        throw AppError(QStringLiteral("新增的用户找不到了。"));
+    return *inserted.key;
 }
 
 bool AccountRecords::hasIdColumn(QSqlDatabase &db) const
@@ -174,7 +199,7 @@ bool AccountRecords::hasIdColumn(QSqlDatabase &db) const
 
 qint64 AccountRecords::nextNumber(QSqlDatabase &db) const
 {
-    QSqlQuery query = BoundQuery::run(db, Statements::maxAccountNumber(m_bankCode));
+    QSqlQuery query = BoundQuery::run(db, Statements::maxAccountNumber(dialect(db), m_bankCode));
     qint64 largest = 0;
     if (query.next() && !query.value(0).isNull())
         largest = query.value(0).toLongLong();
@@ -184,7 +209,8 @@ qint64 AccountRecords::nextNumber(QSqlDatabase &db) const
 
 qint64 AccountRecords::numberOfRow(QSqlDatabase &db, qint64 rowid) const
 {
-    QSqlQuery query = BoundQuery::run(db, Statements::accountNumber(m_bankCode, rowid));
+    QSqlQuery query =
+        BoundQuery::run(db, Statements::accountNumber(dialect(db), m_bankCode, rowKey(db), rowid));
     qint64 number = 0;
     if (!query.next() || !wholeNumber(query.value(0), &number))
         throw AppError(QStringLiteral("表 %1 没有给新用户编号（indexID 为空）。")
@@ -198,22 +224,24 @@ void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint6
     bool found = false;
     {
         QSqlQuery first =
-            BoundQuery::run(db, Statements::firstStatementLine(m_bankCode, oldNumber));
+            BoundQuery::run(db, Statements::firstStatementLine(dialect(db), m_bankCode, oldNumber));
         found = first.next();
     }
     if (found) {
         const QStringList columns =
             insertableColumns(db, TableNames::statementLineTable(m_bankCode));
-        BoundQuery::run(db, Statements::copyStatementLines(m_bankCode, without(columns, IdField),
-                                                           newNumber, oldNumber));
+        BoundQuery::run(db, Statements::copyStatementLines(dialect(db), m_bankCode,
+                                                           without(columns, IdField), newNumber,
+                                                           oldNumber));
     }
     {
-        QSqlQuery first = BoundQuery::run(db, Statements::firstMoneyConfig(oldNumber));
+        QSqlQuery first = BoundQuery::run(db, Statements::firstMoneyConfig(dialect(db), oldNumber));
         found = first.next();
     }
     if (found) {
         const QStringList columns = insertableColumns(db, MoneyTable);
-        BoundQuery::run(db, Statements::copyMoneyConfig(m_bankCode, without(columns, IdField),
-                                                        newNumber, oldNumber));
+        BoundQuery::run(db, Statements::copyMoneyConfig(dialect(db), m_bankCode,
+                                                        without(columns, IdField), newNumber,
+                                                        oldNumber));
     }
 }

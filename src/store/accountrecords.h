@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sqldialect.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,10 +41,13 @@ public:
     qint64 statementLineCount(const QList<qint64> &rowids) const;
 
 private:
+    static const SqlDialect &dialect(const QSqlDatabase &db);
+    QString rowKey(const QSqlDatabase &db) const; // of the account table
+    static qint64 keyOf(const SqlDialect::Inserted &inserted);
     bool hasIdColumn(QSqlDatabase &db) const;
     qint64 nextNumber(QSqlDatabase &db) const;
     qint64 numberOfRow(QSqlDatabase &db, qint64 rowid) const;
-    void deleteRow(QSqlDatabase &db, qint64 rowid) const;
+    void deleteRow(QSqlDatabase &db, const QString &key, qint64 rowid) const;
     void copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const;
 
     QString m_connection;

@@ -2,7 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
-#include "store/statements.h"
+#include "store/sqldialect.h"
 #include "store/tablenames.h"
 
 QString AccountTable::missingText(const QString &connectionName, const QString &bankCode)
@@ -10,7 +10,8 @@ QString AccountTable::missingText(const QString &connectionName, const QString &
     QString table;
     try {
         table = TableNames::accountTable(bankCode);
-        if (BoundQuery::run(connectionName, Statements::tableExists(table)).next())
+        if (BoundQuery::run(connectionName, SqlDialect::of(connectionName).tableExists(table))
+                .next())
             return {};
     } catch (const AppError &) {
         // A database that cannot be read is the account list's to report, naming its file.

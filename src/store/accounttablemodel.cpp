@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 
@@ -59,9 +60,14 @@ void AccountTableModel::open(const QString &listStatement, const RowFilter &filt
     if (table.isEmpty())
         throw AppError(QStringLiteral("账户列表语句无法识别：%1").arg(listStatement));
     QList<Field> fields = readFields(table);
+    const QSqlDatabase db = Connection::open(m_connection);
+    const SqlDialect &dialect = SqlDialect::of(db);
+    const QString rowKey = dialect.rowKey(db, table);
 
     beginResetModel();
     m_table = table;
+    m_dialect = &dialect;
+    m_rowKey = rowKey;
     m_filter = filter;
     m_fields = std::move(fields);
     m_sortColumn = -1;
@@ -76,6 +82,7 @@ void AccountTableModel::open(const QString &listStatement, const RowFilter &filt
         m_keysComplete = m_keys.size() < m_firstKeys;
     } catch (...) {
         m_table.clear();
+        m_rowKey.clear();
         m_filter = {};
         m_fields.clear();
         m_keys.clear();
@@ -175,8 +182,8 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
 {
     const QString orderField = sortColumn >= 0 ? fieldName(sortColumn) : QString();
     QSqlQuery query = BoundQuery::run(
-        m_connection,
-        Statements::accountKeys(m_table, orderField, order == Qt::DescendingOrder, m_filter));
+        m_connection, Statements::accountKeys(*m_dialect, m_table, m_rowKey, orderField,
+                                              order == Qt::DescendingOrder, m_filter));
     QList<qint64> keys;
     while (query.next())
         keys.append(query.value(0).toLongLong());
@@ -188,7 +195,8 @@ QList<qint64> AccountTableModel::readKeys(int sortColumn, Qt::SortOrder order) c
 QList<qint64> AccountTableModel::readKeysAfter(qint64 key, int count) const
 {
     QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::accountKeysAfter(m_table, key, count, m_filter));
+        BoundQuery::run(m_connection, Statements::accountKeysAfter(*m_dialect, m_table, m_rowKey,
+                                                                   key, count, m_filter));
     QList<qint64> keys;
     if (count > 0)
         keys.reserve(count);
@@ -410,7 +418,8 @@ void AccountTableModel::loadPage(int page) const
     const QList<qint64> keys = m_keys.mid(first, PageSize);
     Page rows(keys.size());
     try {
-        QSqlQuery query = BoundQuery::run(m_connection, Statements::accountRows(m_table, keys));
+        QSqlQuery query =
+            BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, keys));
         QHash<qint64, int> offsets;
         offsets.reserve(keys.size());
         for (int i = 0; i < keys.size(); ++i)
@@ -486,8 +495,8 @@ void AccountTableModel::writePending() const
         fields << fieldName(column);
         values << m_pending.value(column);
     }
-    BoundQuery::run(m_connection,
-                    Statements::updateAccountRow(m_table, fields, values, keyAt(m_pendingRow)));
+    BoundQuery::run(m_connection, Statements::updateAccountRow(m_table, m_rowKey, fields, values,
+                                                               keyAt(m_pendingRow)));
 }
 
 void AccountTableModel::acceptPending()
@@ -545,9 +554,9 @@ int AccountTableModel::findByKey(const QStringList &fields, const QString &text,
     for (bool after : {true, false}) {
         if (!after && !fromRow)
             break;
-        QSqlQuery query =
-            BoundQuery::run(m_connection, Statements::findNextAccount(m_table, fields, text, from,
-                                                                      after, m_filter));
+        QSqlQuery query = BoundQuery::run(
+            m_connection, Statements::findNextAccount(*m_dialect, m_table, m_rowKey, fields, text,
+                                                      from, after, m_filter));
         if (query.next()) {
             const int row = rowOfKey(query.value(0).toLongLong());
             return row >= 0 ? row : -2;
@@ -560,7 +569,8 @@ int AccountTableModel::findInList(const QStringList &fields, const QString &text
                                   int afterRow) const
 {
     QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::findAccountRows(m_table, fields, text, m_filter));
+        BoundQuery::run(m_connection, Statements::findAccountRows(*m_dialect, m_table, m_rowKey,
+                                                                  fields, text, m_filter));
     QSet<qint64> matches;
     while (query.next())
         matches.insert(query.value(0).toLongLong());

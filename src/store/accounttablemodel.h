@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVariant>
 
+class SqlDialect;
+
 // The rows of one bank's account table for the grid and the field editors. A bank may hold a
 // million accounts, so only the row keys are kept; rows come in pages by key, and only the pages
 // near what was shown last are kept. Opening reads the first keys only and the rest in steps
@@ -161,6 +163,8 @@ private:
 
     QString m_connection;
     QString m_table;
+    const SqlDialect *m_dialect = nullptr; // set by open()
+    QString m_rowKey;                      // the dialect's expression for the table's row keys
     RowFilter m_filter;
     QList<Field> m_fields;
     QList<qint64> m_keys;

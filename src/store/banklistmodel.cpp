@@ -3,7 +3,9 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
+#include "store/connection.h"
 #include "store/singletableselect.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 
@@ -73,7 +75,7 @@ void BankListModel::load(const QString &statement)
 }
 
 // The list can take a new name only when each of its rows is known to be one row of one table.
-// The statement is run again with the table's rowid in front; if that changes anything else
+// The statement is run again with the table's row key in front; if that changes anything else
 // about the result, the rows are not what they seem and the list stays read-only.
 void BankListModel::findRowKeys(const QString &statement)
 {
@@ -105,28 +107,21 @@ void BankListModel::findRowKeys(const QString &statement)
     m_keys = keys;
 }
 
-// The name by which the table's rowid can be read: a real table of the catalogue with a column
-// 银行名称, and a rowid name that no column of it takes. Empty when there is none.
+// The key by which the table's rows can be told apart: a real table of the catalogue with a
+// column 银行名称 that takes values, and a row key as its engine names one. Empty when there is
+// none.
 QString BankListModel::rowKeyFor(const QString &table) const
 {
     try {
-        const Rows type = read(m_connection, {QStringLiteral("SELECT type FROM sqlite_master "
-                                                             "WHERE name=? COLLATE NOCASE"),
-                                              {table}});
-        if (type.rows.size() != 1 || type.rows.first().first().toString() != QLatin1String("table"))
+        const QSqlDatabase db = Connection::open(m_connection);
+        const SqlDialect &dialect = SqlDialect::of(db);
+        if (!dialect.isPlainTable(db, table))
             return {};
-        QStringList names;
         bool storesNames = false;
-        for (const ColumnFact &column : ColumnFacts::read(m_connection, table)) {
-            names << column.name.toLower();
-            storesNames |= column.insertable() && names.last() == nameField();
-        }
-        if (!storesNames)
-            return {};
-        for (const QString &key :
-             {QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")})
-            if (!names.contains(key))
-                return key;
+        for (const ColumnFact &column : dialect.columns(db, table))
+            storesNames |= column.insertable() && column.name.toLower() == nameField();
+        if (storesNames)
+            return dialect.rowKey(db, table);
     } catch (const AppError &) {
     }
     return {};

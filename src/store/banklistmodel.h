@@ -59,7 +59,7 @@ private:
     bool m_loaded = false;
     int m_nameColumn = -1;
 
-    // Set only when the list can be renamed: its table and the rowid of every row.
+    // Set only when the list can be renamed: its table and the row key of every row.
     QString m_table;
     QString m_rowKey;
     QList<qint64> m_keys;

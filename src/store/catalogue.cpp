@@ -5,6 +5,7 @@
 #include "store/boundquery.h"
 #include "store/connection.h"
 #include "store/dataset.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 
@@ -14,7 +15,9 @@
 
 void Catalogue::read(int category, const std::function<bool(const Entry &)> &take)
 {
-    QSqlQuery menu = BoundQuery::run(Connection::catalogueName(), Statements::selectMenu(category));
+    QSqlQuery menu = BoundQuery::run(
+        Connection::catalogueName(),
+        Statements::selectMenu(SqlDialect::of(Connection::catalogueName()), category));
     const QSqlRecord record = menu.record();
     const int name = record.indexOf(QStringLiteral("F_BankName"));
     const int image = record.indexOf(QStringLiteral("F_Image"));
@@ -42,7 +45,8 @@ QList<Catalogue::Entry> Catalogue::entries(int category)
 std::optional<QString> Catalogue::bankListStatement(int category, const QString &caption)
 {
     DataSet lookup(Connection::catalogueName());
-    lookup.open(Statements::lookupMenuEntry(category, BlankText::trimmed(caption)));
+    lookup.open(Statements::lookupMenuEntry(SqlDialect::of(Connection::catalogueName()), category,
+                                            BlankText::trimmed(caption)));
     if (lookup.isEmpty())
         return std::nullopt;
     return lookup.text(QStringLiteral("F_BankSQL"));

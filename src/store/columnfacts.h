@@ -25,6 +25,7 @@ public:
     static QList<ColumnFact> read(const QString &connectionName, const QString &table);
 
     // The keys of account and statement-line tables, never shown: ID, indexID and OrderID in
-    // any letter case, spelt exactly (no blanks trimmed).
+    // any letter case, spelt exactly (no blanks trimmed), and velmora_key, the key a server
+    // copy gives a table that had none.
     static bool isKeyColumn(const QString &field);
 };

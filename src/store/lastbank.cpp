@@ -2,13 +2,14 @@
 
 #include "store/connection.h"
 #include "store/dataset.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 
 std::optional<LastBank::Bank> LastBank::read()
 {
     try {
         DataSet lastBank(Connection::catalogueName());
-        lastBank.open(Statements::selectLastBank());
+        lastBank.open(Statements::selectLastBank(SqlDialect::of(Connection::catalogueName())));
         if (lastBank.isEmpty())
             return std::nullopt;
         return Bank{lastBank.text(QStringLiteral("F_BankName")),
@@ -21,7 +22,8 @@ std::optional<LastBank::Bank> LastBank::read()
 void LastBank::remember(const QString &name, const QString &code)
 {
     const bool stored = read().has_value();
+    const SqlDialect &dialect = SqlDialect::of(Connection::catalogueName());
     DataSet(Connection::catalogueName())
-        .execute(stored ? Statements::updateLastBank(name, code)
-                        : Statements::insertLastBank(name, code));
+        .execute(stored ? Statements::updateLastBank(dialect, name, code)
+                        : Statements::insertLastBank(dialect, name, code));
 }

@@ -1,34 +1,39 @@
 #include "store/sqldialect.h"
 
 #include "store/apperror.h"
-#include "store/textsearchfunction.h"
+#include "store/connection.h"
+#include "store/postgresdialect.h"
+#include "store/sqlitedialect.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
+
+const SqlDialect &SqlDialect::of(const QSqlDatabase &db)
+{
+    return forDriver(db.driverName());
+}
+
+const SqlDialect &SqlDialect::of(const QString &connectionName)
+{
+    return of(Connection::open(connectionName));
+}
+
+const SqlDialect &SqlDialect::forDriver(const QString &driverName)
+{
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    if (driverName == QLatin1String("QSQLITE"))
+        return sqlite;
+    if (driverName == QLatin1String("QPSQL"))
+        return postgres;
+    throw AppError(QStringLiteral("不支持数据库驱动 %1。").arg(driverName));
+}
 
 void SqlDialect::prepare(QSqlDatabase &db)
 {
-    if (!TextSearchFunction::install(db.driver()->handle()))
-        throw AppError(QStringLiteral("无法为数据库 %1 注册查找函数。").arg(db.databaseName()));
+    of(db).setUp(db);
 }
 
-QString SqlDialect::rowKey()
-{
-    return QStringLiteral("rowid");
-}
-
-QString SqlDialect::limit(int count)
+QString SqlDialect::limit(int count) const
 {
     return QStringLiteral(" LIMIT ") + QString::number(count);
-}
-
-SqlDialect::Condition SqlDialect::anyContains(const QStringList &quotedFields, const QString &text)
-{
-    if (quotedFields.isEmpty())
-        return {QStringLiteral("0"), {}};
-    // One call a row instead of one LIKE a column: the calls, not the comparing, were the
-    // dearest part of a search.
-    return {TextSearchFunction::name() + QStringLiteral("(?,") +
-                quotedFields.join(QLatin1Char(',')) + QLatin1Char(')'),
-            {text}};
 }

@@ -3,7 +3,9 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/connection.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
+#include "store/tablenames.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -16,30 +18,39 @@ StatementLineRecords::StatementLineRecords(QString connectionName, QString bankC
 
 qint64 StatementLineRecords::addLine(qint64 accountNumber)
 {
-    const QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::insertStatementLine(m_bankCode, accountNumber));
-    bool ok = false;
-    const qint64 key = query.lastInsertId().toLongLong(&ok);
-    if (!ok)
+    QSqlDatabase db = Connection::open(m_connection);
+    const SqlDialect &dialect = SqlDialect::of(db);
+    QSqlQuery query = BoundQuery::run(
+        db, Statements::insertStatementLine(dialect, m_bankCode, rowKey(db), accountNumber));
+    const std::optional<qint64> key = dialect.inserted(query).key;
+    if (!key)
         throw AppError(QStringLiteral("新增的明细找不到了。"));
-    return key;
+    return *key;
 }
 
 void StatementLineRecords::deleteLines(const QList<qint64> &rowKeys, qint64 accountNumber)
 {
     QSqlDatabase db = Connection::open(m_connection);
     inTransaction(db, [&] {
+        const QString rowKey = this->rowKey(db);
         for (qint64 key : rowKeys)
-            BoundQuery::run(db, Statements::deleteStatementLine(m_bankCode, key, accountNumber));
+            BoundQuery::run(db, Statements::deleteStatementLine(SqlDialect::of(db), m_bankCode,
+                                                                rowKey, key, accountNumber));
         return true;
     });
+}
+
+QString StatementLineRecords::rowKey(const QSqlDatabase &db) const
+{
+    return SqlDialect::of(db).rowKey(db, TableNames::statementLineTable(m_bankCode));
 }
 
 StatementLineRecords::Totals StatementLineRecords::totals(qint64 accountNumber,
                                                           const QStringList &sumFields) const
 {
+    QSqlDatabase db = Connection::open(m_connection);
     QSqlQuery query = BoundQuery::run(
-        m_connection, Statements::statementTotals(m_bankCode, sumFields, accountNumber));
+        db, Statements::statementTotals(SqlDialect::of(db), m_bankCode, sumFields, accountNumber));
     Totals totals;
     if (!query.next())
         throw AppError(query.lastError().text());

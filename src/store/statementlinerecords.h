@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDatabase;
+
 // The statement lines of one bank's accounts, one line at a time: what the statement-line grid
 // adds, deletes and sums past its model. Throws AppError when the table refuses.
 class StatementLineRecords
@@ -24,6 +26,8 @@ public:
     Totals totals(qint64 accountNumber, const QStringList &sumFields) const;
 
 private:
+    QString rowKey(const QSqlDatabase &db) const;
+
     QString m_connection;
     QString m_bankCode;
 };

@@ -5,8 +5,10 @@
 #include "store/sqldialect.h"
 #include "store/tablenames.h"
 
+#include <QRegularExpression>
+
 namespace {
-const char IndexId[] = "indexID";
+const QString IndexId = QStringLiteral("indexID");
 
 QString account(const QString &code)
 {
@@ -18,6 +20,38 @@ QString lines(const QString &code)
     return TableNames::quote(TableNames::statementLineTable(code));
 }
 
+// The fixed names of the program's own tables and columns, as the engine wants them written.
+QString indexId(const SqlDialect &d)
+{
+    return d.name(IndexId);
+}
+
+QString moneyConfig(const SqlDialect &d)
+{
+    return d.name(QStringLiteral("T_MoneyConfig"));
+}
+
+QString lastBank(const SqlDialect &d)
+{
+    return d.name(QStringLiteral("T_LastBank"));
+}
+
+QString codeColumn(const SqlDialect &d)
+{
+    return d.name(QStringLiteral("F_BankCode"));
+}
+
+QString nameColumn(const SqlDialect &d)
+{
+    return d.name(QStringLiteral("F_BankName"));
+}
+
+QString menu(const SqlDialect &d)
+{
+    return d.name(QStringLiteral("T_Menu")) + QStringLiteral(" WHERE ") +
+           d.name(QStringLiteral("F_TYPE")) + QStringLiteral("=?");
+}
+
 // "<field>=? AND " for a set filter, its value first among the bound ones.
 QString filterCondition(const RowFilter &filter, QVariantList &values)
 {
@@ -26,46 +60,63 @@ QString filterCondition(const RowFilter &filter, QVariantList &values)
     values << filter.value;
     return TableNames::quote(filter.field) + QStringLiteral("=? AND ");
 }
+
+// Rows where one of the fields holds the text.
+SqlDialect::Condition anyFieldContains(const SqlDialect &d, const QStringList &fields,
+                                       const QString &text)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << TableNames::quote(field);
+    return d.anyContains(quoted, text);
+}
 } // namespace
 
-SqlStatement Statements::selectLastBank()
+SqlStatement Statements::selectLastBank(const SqlDialect &d)
 {
-    return {QStringLiteral("SELECT * FROM T_LastBank"), {}};
+    return {QStringLiteral("SELECT * FROM ") + lastBank(d), {}};
 }
 
-SqlStatement Statements::selectMenu(int category)
+SqlStatement Statements::selectMenu(const SqlDialect &d, int category)
 {
-    return {QStringLiteral("SELECT * FROM T_Menu WHERE F_TYPE=?"), {category}};
+    return {QStringLiteral("SELECT * FROM ") + menu(d), {category}};
 }
 
-SqlStatement Statements::lookupMenuEntry(int category, const QString &entryName)
+SqlStatement Statements::lookupMenuEntry(const SqlDialect &d, int category,
+                                         const QString &entryName)
 {
     // The stored name counts without blanks at either end, as the name looked for.
-    return {QStringLiteral("SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND "
-                           "trim(F_BankName,?)=?"),
+    return {QStringLiteral("SELECT ") + nameColumn(d) + QLatin1Char(',') +
+                d.name(QStringLiteral("F_BankSQL")) + QStringLiteral(" FROM ") + menu(d) +
+                QStringLiteral(" AND ") + d.trimmed(nameColumn(d)) + QStringLiteral("=?"),
             {category, BlankText::characters(), entryName}};
 }
 
-SqlStatement Statements::updateLastBank(const QString &bankName, const QString &bankCode)
+SqlStatement Statements::updateLastBank(const SqlDialect &d, const QString &bankName,
+                                        const QString &bankCode)
 {
     // The first row is the one readers use; the table should never hold more.
-    return {QStringLiteral("UPDATE T_LastBank SET F_BankName=?,F_BankCode=? WHERE rowid="
-                           "(SELECT rowid FROM T_LastBank LIMIT 1)"),
+    return {QStringLiteral("UPDATE ") + lastBank(d) + QStringLiteral(" SET ") + nameColumn(d) +
+                QStringLiteral("=?,") + codeColumn(d) + QStringLiteral("=? WHERE ") +
+                d.isFirstRow(lastBank(d)),
             {bankName, bankCode}};
 }
 
-SqlStatement Statements::insertLastBank(const QString &bankName, const QString &bankCode)
+SqlStatement Statements::insertLastBank(const SqlDialect &d, const QString &bankName,
+                                        const QString &bankCode)
 {
-    return {QStringLiteral("INSERT INTO T_LastBank VALUES(?,?)"), {bankName, bankCode}};
+    return {QStringLiteral("INSERT INTO ") + lastBank(d) + QStringLiteral(" VALUES(?,?)"),
+            {bankName, bankCode}};
 }
 
 SqlStatement Statements::renameBank(const QString &table, const QString &rowKey, qint64 key,
                                     const QString &bankName)
 {
-    // The key names the rowid only while left unquoted, so it must be one of the known names.
-    static const QStringList rowKeys{QStringLiteral("rowid"), QStringLiteral("oid"),
-                                     QStringLiteral("_rowid_")};
-    if (!rowKeys.contains(rowKey))
+    // The key goes into the text: a rowid name, left unquoted, or one quoted column name.
+    static const QStringList rowids{QStringLiteral("rowid"), QStringLiteral("oid"),
+                                    QStringLiteral("_rowid_")};
+    static const QRegularExpression quoted(QStringLiteral(R"re(^"(?:[^"]|"")+"$)re"));
+    if (!rowids.contains(rowKey) && !quoted.match(rowKey).hasMatch())
         throw AppError(QStringLiteral("Unknown row key '%1'").arg(rowKey));
     return {QStringLiteral("UPDATE ") + TableNames::quote(table) +
                 QStringLiteral(" SET \"银行名称\"=? WHERE ") + rowKey + QStringLiteral("=?"),
@@ -77,114 +128,127 @@ QString Statements::accountList(const QString &bankCode)
     return QStringLiteral("SELECT * FROM ") + account(bankCode);
 }
 
-SqlStatement Statements::tableExists(const QString &table)
+SqlStatement Statements::insertAccount(const SqlDialect &d, const QString &bankCode,
+                                       const QString &rowKey)
 {
-    return {QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
-                           "name=? COLLATE NOCASE LIMIT 1"),
-            {table}};
-}
-
-SqlStatement Statements::insertAccount(const QString &bankCode)
-{
-    return {QStringLiteral("INSERT INTO ") + account(bankCode) +
-                QStringLiteral(" (备注) VALUES (?)"),
+    return {QStringLiteral("INSERT INTO ") + account(bankCode) + QStringLiteral(" (") +
+                d.name(QStringLiteral("备注")) + QStringLiteral(") VALUES (?)") +
+                d.returningKey(rowKey),
             {QString(QLatin1String(""))}};
 }
 
-SqlStatement Statements::setAccountNumber(const QString &bankCode, qint64 rowKey, qint64 number)
+SqlStatement Statements::setAccountNumber(const SqlDialect &d, const QString &bankCode,
+                                          const QString &rowKey, qint64 key, qint64 number)
 {
-    return {QStringLiteral("UPDATE ") + account(bankCode) +
-                QStringLiteral(" SET indexID=? WHERE rowid=?"),
-            {number, rowKey}};
+    return {QStringLiteral("UPDATE ") + account(bankCode) + QStringLiteral(" SET ") + indexId(d) +
+                QStringLiteral("=? WHERE ") + rowKey + QStringLiteral("=?"),
+            {number, key}};
 }
 
-SqlStatement Statements::insertMoneyConfig(const QString &bankCode, qint64 number)
+SqlStatement Statements::insertMoneyConfig(const SqlDialect &d, const QString &bankCode,
+                                           qint64 number)
 {
-    return {QStringLiteral("INSERT INTO T_MoneyConfig (F_BankCode,indexID) VALUES (?,?)"),
+    return {QStringLiteral("INSERT INTO ") + moneyConfig(d) + QStringLiteral(" (") + codeColumn(d) +
+                QLatin1Char(',') + indexId(d) + QStringLiteral(") VALUES (?,?)"),
             {bankCode, number}};
 }
 
-SqlStatement Statements::maxAccountNumber(const QString &bankCode)
+SqlStatement Statements::maxAccountNumber(const SqlDialect &d, const QString &bankCode)
 {
-    // SQLite ranks every text above every number, so an empty indexID would win a bare MAX.
-    return {QStringLiteral("SELECT MAX(INDEXID) AS INDEXID FROM ") + account(bankCode) +
-                QStringLiteral(" WHERE typeof(INDEXID)='integer'"),
+    return {QStringLiteral("SELECT MAX(") + indexId(d) + QStringLiteral(") AS ") +
+                d.name(QStringLiteral("INDEXID")) + QStringLiteral(" FROM ") + account(bankCode) +
+                d.wholeNumbersOnly(indexId(d)),
             {}};
 }
 
-SqlStatement Statements::accountNumber(const QString &bankCode, qint64 rowKey)
+SqlStatement Statements::accountNumber(const SqlDialect &d, const QString &bankCode,
+                                       const QString &rowKey, qint64 key)
 {
-    return {QStringLiteral("SELECT indexID FROM ") + account(bankCode) +
-                QStringLiteral(" WHERE rowid=?"),
-            {rowKey}};
+    return {QStringLiteral("SELECT ") + indexId(d) + QStringLiteral(" FROM ") + account(bankCode) +
+                QStringLiteral(" WHERE ") + rowKey + QStringLiteral("=?"),
+            {key}};
 }
 
-SqlStatement Statements::copyAccount(const QString &bankCode, const QStringList &fields,
+SqlStatement Statements::copyAccount(const SqlDialect &d, const QString &bankCode,
+                                     const QString &rowKey, const QStringList &fields,
                                      const QString &numberField, qint64 newNumber, qint64 oldNumber)
 {
-    return copyRows(account(bankCode), fields, numberField, newNumber, QStringLiteral("indexID=?"),
-                    {oldNumber});
+    SqlStatement copy = copyRows(d, account(bankCode), fields, numberField, newNumber,
+                                 indexId(d) + QStringLiteral("=?"), {oldNumber});
+    copy.text += d.returningKey(rowKey);
+    return copy;
 }
 
-SqlStatement Statements::firstStatementLine(const QString &bankCode, qint64 oldNumber)
+SqlStatement Statements::firstStatementLine(const SqlDialect &d, const QString &bankCode,
+                                            qint64 oldNumber)
 {
-    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) +
-                QStringLiteral(" WHERE indexID=? LIMIT 1"),
+    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                indexId(d) + QStringLiteral("=?") + d.limit(1),
             {oldNumber}};
 }
 
-SqlStatement Statements::copyStatementLines(const QString &bankCode, const QStringList &fields,
-                                            qint64 newNumber, qint64 oldNumber)
+SqlStatement Statements::copyStatementLines(const SqlDialect &d, const QString &bankCode,
+                                            const QStringList &fields, qint64 newNumber,
+                                            qint64 oldNumber)
 {
-    return copyRows(lines(bankCode), fields, QLatin1String(IndexId), newNumber,
-                    QStringLiteral("indexID=?"), {oldNumber});
+    return copyRows(d, lines(bankCode), fields, IndexId, newNumber,
+                    indexId(d) + QStringLiteral("=?"), {oldNumber});
 }
 
-SqlStatement Statements::firstMoneyConfig(qint64 oldNumber)
+SqlStatement Statements::firstMoneyConfig(const SqlDialect &d, qint64 oldNumber)
 {
-    return {QStringLiteral("SELECT * FROM T_MoneyConfig  WHERE indexID=? LIMIT 1"), {oldNumber}};
+    return {QStringLiteral("SELECT * FROM ") + moneyConfig(d) + QStringLiteral("  WHERE ") +
+                indexId(d) + QStringLiteral("=?") + d.limit(1),
+            {oldNumber}};
 }
 
-SqlStatement Statements::copyMoneyConfig(const QString &bankCode, const QStringList &fields,
-                                         qint64 newNumber, qint64 oldNumber)
+SqlStatement Statements::copyMoneyConfig(const SqlDialect &d, const QString &bankCode,
+                                         const QStringList &fields, qint64 newNumber,
+                                         qint64 oldNumber)
 {
-    return copyRows(QStringLiteral("T_MoneyConfig"), fields, QLatin1String(IndexId), newNumber,
-                    QStringLiteral("F_BankCode=? AND indexID=?"), {bankCode, oldNumber});
+    return copyRows(d, moneyConfig(d), fields, IndexId, newNumber,
+                    codeColumn(d) + QStringLiteral("=? AND ") + indexId(d) + QStringLiteral("=?"),
+                    {bankCode, oldNumber});
 }
 
-SqlStatement Statements::deleteAccount(const QString &bankCode, qint64 rowKey)
+SqlStatement Statements::deleteAccount(const QString &bankCode, const QString &rowKey, qint64 key)
 {
-    return {QStringLiteral("DELETE FROM ") + account(bankCode) + QStringLiteral(" WHERE rowid=?"),
-            {rowKey}};
+    return {QStringLiteral("DELETE FROM ") + account(bankCode) + QStringLiteral(" WHERE ") +
+                rowKey + QStringLiteral("=?"),
+            {key}};
 }
 
-SqlStatement Statements::deleteMoneyConfig(const QString &bankCode, qint64 number)
+SqlStatement Statements::deleteMoneyConfig(const SqlDialect &d, const QString &bankCode,
+                                           qint64 number)
 {
-    return {QStringLiteral("DELETE FROM T_MoneyConfig WHERE F_BankCode=? AND indexID=?"),
+    return {QStringLiteral("DELETE FROM ") + moneyConfig(d) + QStringLiteral(" WHERE ") +
+                codeColumn(d) + QStringLiteral("=? AND ") + indexId(d) + QStringLiteral("=?"),
             {bankCode, number}};
 }
 
-SqlStatement Statements::deleteStatementLines(const QString &bankCode, qint64 number)
+SqlStatement Statements::deleteStatementLines(const SqlDialect &d, const QString &bankCode,
+                                              qint64 number)
 {
-    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                indexId(d) + QStringLiteral("=?"),
             {number}};
 }
 
-SqlStatement Statements::countStatementLines(const QString &bankCode, const QList<qint64> &rowKeys)
+SqlStatement Statements::countStatementLines(const SqlDialect &d, const QString &bankCode,
+                                             const QString &rowKey, const QList<qint64> &keys)
 {
-    QStringList keys;
-    keys.reserve(rowKeys.size());
-    for (qint64 key : rowKeys)
-        keys << QString::number(key);
-    return {QStringLiteral("SELECT count(*) FROM ") + lines(bankCode) +
-                QStringLiteral(" WHERE indexID IN (SELECT indexID FROM ") + account(bankCode) +
-                QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?)))"),
-            {QLatin1Char('[') + keys.join(QLatin1Char(',')) + QLatin1Char(']')}};
+    const SqlDialect::Condition inRows = d.keyIn(rowKey, keys);
+    return {QStringLiteral("SELECT count(*) FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                indexId(d) + QStringLiteral(" IN (SELECT ") + indexId(d) +
+                QStringLiteral(" FROM ") + account(bankCode) + QStringLiteral(" WHERE ") +
+                inRows.text + QLatin1Char(')'),
+            inRows.values};
 }
 
-SqlStatement Statements::statementLines(const QString &bankCode, qint64 number)
+SqlStatement Statements::statementLines(const SqlDialect &d, const QString &bankCode, qint64 number)
 {
-    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+    return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                indexId(d) + QStringLiteral("=?"),
             {number}};
 }
 
@@ -193,34 +257,38 @@ QString Statements::statementLineList(const QString &bankCode)
     return QStringLiteral("SELECT * FROM ") + lines(bankCode);
 }
 
-SqlStatement Statements::insertStatementLine(const QString &bankCode, qint64 number)
+SqlStatement Statements::insertStatementLine(const SqlDialect &d, const QString &bankCode,
+                                             const QString &rowKey, qint64 number)
 {
-    return {QStringLiteral("INSERT INTO ") + lines(bankCode) +
-                QStringLiteral(" (indexID) VALUES (?)"),
+    return {QStringLiteral("INSERT INTO ") + lines(bankCode) + QStringLiteral(" (") + indexId(d) +
+                QStringLiteral(") VALUES (?)") + d.returningKey(rowKey),
             {number}};
 }
 
-SqlStatement Statements::deleteStatementLine(const QString &bankCode, qint64 rowKey, qint64 number)
+SqlStatement Statements::deleteStatementLine(const SqlDialect &d, const QString &bankCode,
+                                             const QString &rowKey, qint64 key, qint64 number)
 {
     // The account's number too: a key that has come to name another account's line stays.
-    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
-                SqlDialect::rowKey() + QStringLiteral("=? AND indexID=?"),
-            {rowKey, number}};
+    return {QStringLiteral("DELETE FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") + rowKey +
+                QStringLiteral("=? AND ") + indexId(d) + QStringLiteral("=?"),
+            {key, number}};
 }
 
-SqlStatement Statements::statementTotals(const QString &bankCode, const QStringList &sumFields,
-                                         qint64 number)
+SqlStatement Statements::statementTotals(const SqlDialect &d, const QString &bankCode,
+                                         const QStringList &sumFields, qint64 number)
 {
     QString text = QStringLiteral("SELECT count(*)");
     for (const QString &field : sumFields)
         text += QStringLiteral(",SUM(") + TableNames::quote(field) + QLatin1Char(')');
-    return {text + QStringLiteral(" FROM ") + lines(bankCode) + QStringLiteral(" WHERE indexID=?"),
+    return {text + QStringLiteral(" FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
+                indexId(d) + QStringLiteral("=?"),
             {number}};
 }
 
-SqlStatement Statements::copyRows(const QString &table, const QStringList &fields,
-                                  const QString &numberField, qint64 newNumber,
-                                  const QString &condition, const QVariantList &conditionValues)
+SqlStatement Statements::copyRows(const SqlDialect &d, const QString &table,
+                                  const QStringList &fields, const QString &numberField,
+                                  qint64 newNumber, const QString &condition,
+                                  const QVariantList &conditionValues)
 {
     // The number column is found by its exact name, so a column like OLDINDEXID keeps its value.
     QStringList selected;
@@ -229,7 +297,7 @@ SqlStatement Statements::copyRows(const QString &table, const QStringList &field
         const bool isNumber =
             !numberField.isEmpty() && field.compare(numberField, Qt::CaseInsensitive) == 0;
         if (isNumber && values.isEmpty()) {
-            selected << QStringLiteral("?");
+            selected << d.numberMark();
             values << newNumber;
         } else {
             selected << TableNames::quote(field);
@@ -250,60 +318,55 @@ SqlStatement Statements::accountFields(const QString &table)
             {}};
 }
 
-SqlStatement Statements::accountColumns(const QString &table)
-{
-    return {QStringLiteral("PRAGMA table_xinfo(") + TableNames::quote(table) + QLatin1Char(')'),
-            {}};
-}
-
-SqlStatement Statements::accountKeys(const QString &table, const QString &orderField,
+SqlStatement Statements::accountKeys(const SqlDialect &dialect, const QString &table,
+                                     const QString &rowKey, const QString &orderField,
                                      bool descending, const RowFilter &filter)
 {
-    const QString key = SqlDialect::rowKey();
     QVariantList values;
     QString text =
-        QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table);
+        QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") + TableNames::quote(table);
     if (filter.isSet())
         text += QStringLiteral(" WHERE ") + filterCondition(filter, values).chopped(5);
     // The explicit key order matters: for a bare key list SQLite may walk a smaller index
     // instead of the table, which would give the rows in that index's order.
     text += QStringLiteral(" ORDER BY ");
     if (!orderField.isEmpty())
-        text += TableNames::quote(orderField) +
-                (descending ? QStringLiteral(" DESC,") : QStringLiteral(" ASC,"));
-    return {text + key, values};
+        text += dialect.orderTerm(TableNames::quote(orderField), descending) + QLatin1Char(',');
+    return {text + rowKey, values};
 }
 
-SqlStatement Statements::accountKeysAfter(const QString &table, qint64 afterKey, int count,
+SqlStatement Statements::accountKeysAfter(const SqlDialect &dialect, const QString &table,
+                                          const QString &rowKey, qint64 afterKey, int count,
                                           const RowFilter &filter)
 {
-    const QString key = SqlDialect::rowKey();
     QVariantList values;
     const QString condition = filterCondition(filter, values);
     values << afterKey;
-    return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE ") + condition + key + QStringLiteral(">? ORDER BY ") + key +
-                (count > 0 ? SqlDialect::limit(count) : QString()),
+    return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + condition + rowKey +
+                QStringLiteral(">? ORDER BY ") + rowKey +
+                (count > 0 ? dialect.limit(count) : QString()),
             values};
 }
 
-SqlStatement Statements::accountRows(const QString &table, const QList<qint64> &keys)
+SqlStatement Statements::accountRows(const QString &table, const QString &rowKey,
+                                     const QList<qint64> &keys)
 {
-    const QString key = SqlDialect::rowKey();
     QStringList marks;
     QVariantList values;
     for (qint64 value : keys) {
         marks << QStringLiteral("?");
         values << value;
     }
-    return {QStringLiteral("SELECT ") + key + QStringLiteral(",* FROM ") +
-                TableNames::quote(table) + QStringLiteral(" WHERE ") + key +
+    return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(",* FROM ") +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + rowKey +
                 QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
             values};
 }
 
-SqlStatement Statements::updateAccountRow(const QString &table, const QStringList &fields,
-                                          const QVariantList &values, qint64 key)
+SqlStatement Statements::updateAccountRow(const QString &table, const QString &rowKey,
+                                          const QStringList &fields, const QVariantList &values,
+                                          qint64 key)
 {
     QStringList assignments;
     for (const QString &field : fields)
@@ -311,48 +374,36 @@ SqlStatement Statements::updateAccountRow(const QString &table, const QStringLis
     QVariantList bound = values;
     bound << key;
     return {QStringLiteral("UPDATE ") + TableNames::quote(table) + QStringLiteral(" SET ") +
-                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") +
-                SqlDialect::rowKey() + QStringLiteral("=?"),
+                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + rowKey +
+                QStringLiteral("=?"),
             bound};
 }
 
-namespace {
-// Rows where one of the fields holds the text.
-SqlStatement anyFieldContains(const QStringList &fields, const QString &text)
-{
-    QStringList quoted;
-    for (const QString &field : fields)
-        quoted << TableNames::quote(field);
-    const SqlDialect::Condition condition = SqlDialect::anyContains(quoted, text);
-    return {condition.text, condition.values};
-}
-} // namespace
-
-SqlStatement Statements::findAccountRows(const QString &table, const QStringList &fields,
+SqlStatement Statements::findAccountRows(const SqlDialect &dialect, const QString &table,
+                                         const QString &rowKey, const QStringList &fields,
                                          const QString &text, const RowFilter &filter)
 {
-    const QString key = SqlDialect::rowKey();
-    const SqlStatement found = anyFieldContains(fields, text);
+    const SqlDialect::Condition found = anyFieldContains(dialect, fields, text);
     QVariantList values;
     const QString condition = filterCondition(filter, values);
-    return {QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + TableNames::quote(table) +
-                QStringLiteral(" WHERE ") + condition + found.text + QStringLiteral(" ORDER BY ") +
-                key,
+    return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") +
+                TableNames::quote(table) + QStringLiteral(" WHERE ") + condition + found.text +
+                QStringLiteral(" ORDER BY ") + rowKey,
             values + found.values};
 }
 
-SqlStatement Statements::findNextAccount(const QString &table, const QStringList &fields,
+SqlStatement Statements::findNextAccount(const SqlDialect &dialect, const QString &table,
+                                         const QString &rowKey, const QStringList &fields,
                                          const QString &text, qint64 key, bool after,
                                          const RowFilter &filter)
 {
-    const QString rowKey = SqlDialect::rowKey();
-    const SqlStatement found = anyFieldContains(fields, text);
+    const SqlDialect::Condition found = anyFieldContains(dialect, fields, text);
     QVariantList values;
     const QString condition = filterCondition(filter, values);
     values << key;
     return {QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") +
                 TableNames::quote(table) + QStringLiteral(" WHERE ") + condition + rowKey +
                 (after ? QStringLiteral(">?") : QStringLiteral("<=?")) + QStringLiteral(" AND ") +
-                found.text + QStringLiteral(" ORDER BY ") + rowKey + SqlDialect::limit(1),
+                found.text + QStringLiteral(" ORDER BY ") + rowKey + dialect.limit(1),
             values + found.values};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/apperror.h"
+#include "store/sqldialect.h"
 #include "store/storefault.h"
 
 #include <QSqlDatabase>
@@ -16,12 +17,12 @@ inline void run(QSqlDatabase &db, const QString &statement)
 }
 } // namespace TransactionStep
 
-// All of the work or none of it: any failure, the commit's included, rolls back and goes on.
-// The write lock is taken at the start: a transaction that reads first and then asks for it
-// while another program writes is refused at once instead of waiting its turn.
+// All of the work or none of it: any failure, the commit's included, rolls back before anything
+// else runs on the connection (a server refuses every statement of a failed transaction until
+// then) and goes on.
 template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
 {
-    TransactionStep::run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    TransactionStep::run(db, SqlDialect::of(db).beginTransaction());
     try {
         auto result = work();
         TransactionStep::run(db, QStringLiteral("COMMIT"));

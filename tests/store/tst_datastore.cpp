@@ -5,6 +5,7 @@
 #include "store/dataset.h"
 #include "store/fieldkind.h"
 #include "store/paths.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 
 #include <QDir>
@@ -111,12 +112,14 @@ void DataStoreTest::dataSet_readsRowsAndBindsQuotes()
     fixture.writeCatalogue("CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n");
     fixture.connect();
     DataSet set(Connection::catalogueName());
-    set.open(Statements::selectLastBank());
+    set.open(Statements::selectLastBank(SqlDialect::of(Connection::catalogueName())));
     QVERIFY(set.isEmpty());
     QCOMPARE(set.recNo(), 0);
-    set.execute(Statements::insertLastBank("O'Brien \"银行\"", "B01"));
-    set.execute(Statements::updateLastBank("O'Brien \"银行\"", "B'2"));
-    set.open(Statements::selectLastBank());
+    set.execute(Statements::insertLastBank(SqlDialect::of(Connection::catalogueName()),
+                                           "O'Brien \"银行\"", "B01"));
+    set.execute(Statements::updateLastBank(SqlDialect::of(Connection::catalogueName()),
+                                           "O'Brien \"银行\"", "B'2"));
+    set.open(Statements::selectLastBank(SqlDialect::of(Connection::catalogueName())));
     QCOMPARE(set.recordCount(), 1);
     QCOMPARE(set.text("f_bankname"), QStringLiteral("O'Brien \"银行\""));
     QCOMPARE(set.text("F_BankCode"), QStringLiteral("B'2"));

@@ -6,6 +6,7 @@
 #include "store/connection.h"
 #include "store/dataset.h"
 #include "store/gridlayoutfile.h"
+#include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
@@ -156,10 +157,11 @@ QMap<QString, Operation> operations()
     all.insert("delete", {[](Fixture &) {
                    AccountRecords(Connection::accountsName(), "B01").deleteAccount(2);
                }});
-    all.insert(
-        "last bank", {[](Fixture &) {
-            DataSet(Connection::catalogueName()).execute(Statements::updateLastBank("二行", "B02"));
-        }});
+    all.insert("last bank", {[](Fixture &) {
+                   DataSet(Connection::catalogueName())
+                       .execute(Statements::updateLastBank(
+                           SqlDialect::of(Connection::catalogueName()), "二行", "B02"));
+               }});
     all.insert("layout save", {[](Fixture &fixture) {
                                    GridLayoutFile::save(fixture.path("Config/B01BasicInfo.ini"),
                                                         someLayout(), 18, 1);

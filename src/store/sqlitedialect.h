@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/sqldialect.h"
+
+// SQLite's forms: the rowid as row key, PRAGMA for column facts, a registered function for
+// searches.
+class SqliteDialect : public SqlDialect
+{
+public:
+    void setUp(QSqlDatabase &db) const override;
+    QString name(const QString &identifier) const override;
+    QString beginTransaction() const override;
+
+    QString rowKey(const QSqlDatabase &db, const QString &table) const override;
+    QString returningKey(const QString &key) const override;
+    Inserted inserted(QSqlQuery &query) const override;
+    QString isFirstRow(const QString &quotedTable) const override;
+
+    QString orderTerm(const QString &quotedField, bool descending) const override;
+    QString numberMark() const override;
+    QString trimmed(const QString &expression) const override;
+    QString wholeNumbersOnly(const QString &quotedField) const override;
+    Condition anyContains(const QStringList &quotedFields, const QString &text) const override;
+    Condition keyIn(const QString &key, const QList<qint64> &keys) const override;
+
+    SqlStatement tableExists(const QString &table) const override;
+    bool isPlainTable(const QSqlDatabase &db, const QString &table) const override;
+    QList<ColumnFact> columns(const QSqlDatabase &db, const QString &table) const override;
+};
