@@ -93,6 +93,7 @@ ServerStart::Choice ServerStart::askWhatNow(const AppError &problem)
     box.button(QMessageBox::Open)->setText(QStringLiteral("设置数据库…"));
     box.button(QMessageBox::Apply)->setText(QStringLiteral("改用本机文件"));
     box.button(QMessageBox::Close)->setText(QStringLiteral("退出"));
+    box.setDefaultButton(QMessageBox::Retry);
     box.setEscapeButton(QMessageBox::Close);
     switch (Messages::run(box)) {
     case QMessageBox::Retry:

@@ -82,6 +82,5 @@ void LastBank::rememberClerk(const Bank &bank)
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw AppError(QStringLiteral("无法把最近使用的银行写入 %1。").arg(clerkFile()), {},
-                       AppError::Kind::Refused);
+        throw AppError(QStringLiteral("无法把最近使用的银行写入 %1。").arg(clerkFile()));
 }
