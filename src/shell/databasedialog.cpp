@@ -48,9 +48,8 @@ DatabaseDialog::DatabaseDialog(QWidget *parent) : QDialog(parent)
     DatabaseSettings settings;
     try {
         settings = DatabaseSettings::read();
-    } catch (const AppError &error) {
-        // The dialog is where such a setting gets mended.
-        Messages::showError(this, error);
+    } catch (const AppError &) {
+        // Said at start already; here such a setting gets mended.
     }
     fill(settings);
 }
@@ -140,7 +139,8 @@ void DatabaseDialog::setupButtons()
 void DatabaseDialog::fill(const DatabaseSettings &settings)
 {
     const bool onServer = settings.engine == DatabaseSettings::Engine::PostgreSQL;
-    m_server->setChecked(true); // a toggle either way sets what belongs to the server
+    // Checked first, so that the server's fields follow the toggle that may come next.
+    m_server->setChecked(true);
     m_local->setChecked(!onServer);
     m_host->setText(settings.server.host);
     m_port->setValue(settings.server.port);
