@@ -2,7 +2,7 @@
 
 #include "access/accesstypes.h"
 #include "access/accesswire.h"
-#include "access/jetsql.h"
+#include "store/jetsql.h"
 #include "access/oleobject.h"
 #include "access/sqlitefilewriter.h"
 #include "store/apperror.h"

@@ -21,7 +21,9 @@ public:
         MissingFile,
         Damaged,
         MissingObject,
-        Refused
+        Refused,
+        Unreachable, // the database server did not answer
+        LoginRefused // the server refused the user or the password
     };
 
     explicit AppError(const QString &text, const QString &detail = {}, Kind kind = Kind::Other)

@@ -2,7 +2,10 @@
 
 #include "store/apperror.h"
 #include "store/connectionstring.h"
+#include "store/databasesettings.h"
 #include "store/paths.h"
+#include "store/serverconnection.h"
+#include "store/serverpassword.h"
 #include "store/sqldialect.h"
 #include "store/storefault.h"
 
@@ -12,16 +15,48 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace {
-QHash<QString, QString> &connectionStrings()
+// What configure() decided for a connection name.
+struct Setup
 {
-    static QHash<QString, QString> strings;
-    return strings;
+    QString connectionString;
+    bool onServer = false;
+    ServerSettings server;
+    std::optional<AppError> problem; // a velmora.ini that could not be read
+};
+
+QHash<QString, Setup> &setups()
+{
+    static QHash<QString, Setup> all;
+    return all;
 }
 
 int g_busyTimeoutMs = Connection::DefaultBusyTimeoutMs;
 const QString ReadOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+const QString FileDriver = QStringLiteral("QSQLITE");
+
+// The named connection with the driver asked for, made anew when it had the other one.
+void useDriver(const QString &name, const QString &driver)
+{
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+            if (db.driverName() == driver)
+                return;
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase::addDatabase(driver, name);
+}
+
+QString schemaCountSql()
+{
+    return QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN "
+                          "('accounts', 'catalogue')");
+}
 } // namespace
 
 QString Connection::accountsName()
@@ -34,18 +69,30 @@ QString Connection::catalogueName()
     return QStringLiteral("CatalogueConnection");
 }
 
+QString Connection::schemaFor(const QString &name)
+{
+    return name == catalogueName() ? QStringLiteral("catalogue") : QStringLiteral("accounts");
+}
+
 void Connection::create(const QString &name)
 {
     if (!QSqlDatabase::contains(name))
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase::addDatabase(FileDriver, name);
 }
 
 void Connection::configure(const QString &name, const QString &connectionString)
 {
-    create(name);
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    db.close();
-    connectionStrings().insert(name, connectionString);
+    Setup setup;
+    setup.connectionString = connectionString;
+    try {
+        const DatabaseSettings settings = DatabaseSettings::read();
+        setup.onServer = settings.engine == DatabaseSettings::Engine::PostgreSQL;
+        setup.server = settings.server;
+    } catch (const AppError &error) {
+        setup.problem = error;
+    }
+    useDriver(name, setup.onServer ? ServerConnection::driverName() : FileDriver);
+    setups().insert(name, setup);
 }
 
 QSqlDatabase Connection::open(const QString &name)
@@ -56,7 +103,13 @@ QSqlDatabase Connection::open(const QString &name)
     if (db.isOpen())
         return db;
 
-    const QString source = ConnectionString::dataSource(connectionStrings().value(name));
+    const Setup setup = setups().value(name);
+    if (setup.problem)
+        throw *setup.problem;
+    if (setup.onServer)
+        return openOnServer(db, setup.server, schemaFor(name));
+
+    const QString source = ConnectionString::dataSource(setup.connectionString);
     const QString path = Paths::resolveIn(QStringLiteral("/"), source);
     // Opening a missing file would create an empty database in its place.
     if (source.isEmpty() || !QFileInfo(path).isFile())
@@ -122,7 +175,67 @@ void Connection::release(const QString &name)
             db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    connectionStrings().remove(name);
+    setups().remove(name);
+}
+
+QSqlDatabase Connection::openOnServer(QSqlDatabase &db, const ServerSettings &server,
+                                      const QString &schema)
+{
+    const QString password = ServerPassword::value();
+    ServerConnection::open(db, server, password);
+    // Statements name tables unqualified, as on the files: each connection looks in its schema.
+    bool found = false;
+    QString detail;
+    {
+        QSqlQuery query(db);
+        found = query.prepare(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
+                                             "WHERE schemaname = ?")) &&
+                (query.addBindValue(schema), query.exec()) && query.next() &&
+                query.value(0).toLongLong() > 0 &&
+                query.exec(QStringLiteral("SET search_path TO ") + schema);
+        detail = ServerConnection::scrub(query.lastError().text(), password);
+    }
+    if (!found) {
+        db.close();
+        const QString what = schema == QStringLiteral("catalogue") ? QStringLiteral("银行目录")
+                                                                   : QStringLiteral("帐户");
+        throw AppError(QStringLiteral("服务器数据库 %1 里没有%2的表（模式 %3 是空的或不存在），"
+                                      "请先把本机的记录复制到服务器。没有打开数据库。")
+                           .arg(server.where(), what, schema),
+                       detail, AppError::Kind::MissingObject);
+    }
+    try {
+        SqlDialect::prepare(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+Connection::TestAnswer Connection::test(const ServerSettings &server, const QString &password)
+{
+    TestAnswer answer;
+    try {
+        ServerConnection connection(server, password);
+        QSqlQuery query(connection.database());
+        QString version;
+        if (query.exec(QStringLiteral("SHOW server_version")) && query.next())
+            version = query.value(0).toString();
+        if (query.exec(schemaCountSql()) && query.next())
+            answer.tables = query.value(0).toInt();
+        answer.ok = true;
+        answer.text =
+            QStringLiteral("连接成功：%1 上的 PostgreSQL %2。").arg(server.where(), version);
+        if (answer.tables == 0)
+            answer.text += QStringLiteral("数据库是空的，可以把本机的记录复制过去。");
+        else if (answer.tables > 0)
+            answer.text += QStringLiteral("数据库里已有 %1 张表。").arg(answer.tables);
+    } catch (const AppError &error) {
+        answer.text = error.text();
+        answer.detail = error.detail();
+    }
+    return answer;
 }
 
 QString Connection::formatProblem(const QString &path)

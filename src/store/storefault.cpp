@@ -162,6 +162,8 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
     case Kind::Refused:
         text = refusedText();
         break;
+    case Kind::Unreachable:
+    case Kind::LoginRefused:
     case Kind::Other:
         text = otherText();
         break;

@@ -1,7 +1,7 @@
 // Jet statement translation from any text: it never crashes, and a statement without Jet
 // forms or literals comes back as it was.
 
-#include "access/jetsql.h"
+#include "store/jetsql.h"
 #include "fuzzcommon.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

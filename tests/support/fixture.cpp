@@ -1,8 +1,12 @@
 #include "fixture.h"
 
+#include "store/apperror.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/databasesettings.h"
 #include "store/paths.h"
+#include "store/servercopy.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +28,13 @@ Fixture::~Fixture()
 {
     Connection::release(Connection::accountsName());
     Connection::release(Connection::catalogueName());
+    dropServerDatabase();
     Paths::resetBaseDir();
+}
+
+bool Fixture::onServer()
+{
+    return TestServer::requested();
 }
 
 QString Fixture::dir() const
@@ -58,10 +68,41 @@ void Fixture::writeFile(const QString &relative, const QByteArray &bytes)
 
 void Fixture::connect()
 {
+    if (onServer())
+        copyToServer();
     Connection::configure(Connection::accountsName(),
                           ConnectionString::build(dir(), QStringLiteral("DATA\\mydb.MDB"), {}));
     Connection::configure(Connection::catalogueName(),
                           ConnectionString::build(dir(), QStringLiteral("DATA\\BankSQL.MDB"), {}));
+}
+
+void Fixture::copyToServer()
+{
+    Connection::release(Connection::accountsName());
+    Connection::release(Connection::catalogueName());
+    dropServerDatabase();
+    m_serverDatabase = TestServer::createDatabase();
+    const auto file = [this](const char *relative) {
+        const QString name = path(QLatin1String(relative));
+        return QFileInfo::exists(name) ? name : QString();
+    };
+    DatabaseSettings settings;
+    settings.engine = DatabaseSettings::Engine::PostgreSQL;
+    settings.server = TestServer::settings(m_serverDatabase);
+    try {
+        ServerCopy(file("DATA/myDB.mdb"), file("DATA/BankSQL.MDB")).run(settings.server, {});
+        settings.write(Paths::settingsFile());
+    } catch (const AppError &error) {
+        qFatal("fixture copy to the server failed: %s (%s)", qPrintable(error.text()),
+               qPrintable(error.detail()));
+    }
+}
+
+void Fixture::dropServerDatabase()
+{
+    if (!m_serverDatabase.isEmpty())
+        TestServer::dropDatabase(m_serverDatabase);
+    m_serverDatabase.clear();
 }
 
 void Fixture::runScript(const QString &databasePath, const QString &sql)

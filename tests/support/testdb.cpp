@@ -1,12 +1,33 @@
 #include "testdb.h"
 
+#include "store/jetsql.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
 namespace {
+// Tests write their statements as for SQLite, names unquoted. On the server, which folds
+// unquoted names to lower case, every name of a table or column in the connection's schema is
+// quoted as spelled there, as the copy does with the bank-list statements.
+QString forEngine(const QSqlDatabase &db, const QString &sql)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return sql;
+    QHash<QString, QString> names;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                              "WHERE table_schema = current_schema()"));
+    while (query.next()) {
+        for (int i = 0; i < 2; ++i)
+            names.insert(query.value(i).toString().toLower(), query.value(i).toString());
+    }
+    return JetSql::forServer(sql, names);
+}
+
 QStringList rowsOf(QSqlQuery &query, const QString &sql)
 {
     if (!query.exec(sql))
@@ -24,22 +45,32 @@ QStringList rowsOf(QSqlQuery &query, const QString &sql)
 
 QVariant TestDb::stored(const QString &sql, const QString &connection)
 {
-    QSqlQuery query(Connection::open(connection));
-    if (!query.exec(sql) || !query.next())
+    const QSqlDatabase db = Connection::open(connection);
+    QSqlQuery query(db);
+    if (!query.exec(forEngine(db, sql)) || !query.next())
         return QStringLiteral("<no row>");
     return query.value(0);
 }
 
 void TestDb::exec(const QString &sql, const QString &connection)
 {
-    QSqlQuery query(Connection::open(connection));
-    QVERIFY2(query.exec(sql), qPrintable(sql));
+    const QSqlDatabase db = Connection::open(connection);
+    QSqlQuery query(db);
+    const QString statement = forEngine(db, sql);
+    QVERIFY2(query.exec(statement),
+             qPrintable(statement + QLatin1Char('\n') + query.lastError().text()));
 }
 
 QStringList TestDb::rows(const QString &sql, const QString &connection)
 {
-    QSqlQuery query(Connection::open(connection));
-    return rowsOf(query, sql);
+    const QSqlDatabase db = Connection::open(connection);
+    QSqlQuery query(db);
+    return rowsOf(query, forEngine(db, sql));
+}
+
+QString TestDb::quoted(const QString &sql, const QString &connection)
+{
+    return forEngine(Connection::open(connection), sql);
 }
 
 QStringList TestDb::dump(const QString &databasePath, const QString &sql)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What a copy to the server did, for the settings dialog.
+class ServerCopySummary
+{
+public:
+    struct Table
+    {
+        QString schema;
+        QString name;
+        qint64 rows = 0;
+    };
+    struct Statement
+    {
+        QString entry; // the catalogue entry's name
+        QString before;
+        QString after;
+        QString error; // empty when it runs on the server
+    };
+
+    QList<Table> tables;
+    int pictures = 0;
+    QList<Statement> statementsRewritten;
+    QList<Statement> statementsFailing;
+
+    qint64 totalRows() const;
+    QString text() const;
+};
