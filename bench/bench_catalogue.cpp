@@ -1,4 +1,5 @@
 // Times a category load of a large catalogue in the main window: read, pictures, items, paint.
+#include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -108,12 +109,16 @@ int main(int argc, char *argv[])
     // A full-HD desktop shows more items than the design size does, so paint at that size.
     form.resize(1920, 1050);
 
-    // The show step loads the first category on a cold connection.
+    // The show step loads the first category on a cold connection. A new window paints only
+    // once it is exposed, so the load is timed apart from the window's first paint.
+    PaintWatch painted(view->viewport());
     QElapsedTimer clock;
     clock.start();
     form.show();
     form.repaint();
     const double firstMs = clock.nsecsElapsed() / 1e6;
+    painted.waitAfter(0);
+    const double firstPaintedMs = clock.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents();
     if (view->count() != Entries)
         qFatal("expected %d entries, got %d", Entries, view->count());
@@ -132,6 +137,8 @@ int main(int argc, char *argv[])
     std::printf("catalogue of %d entries, load + paint (window %dx%d):\n", Entries, form.width(),
                 form.height());
     std::printf("  first show (cold connection): %8.1f ms\n", firstMs);
+    std::printf("  ... until the list is painted: %7.1f ms (the window's first paint too)\n",
+                firstPaintedMs);
     std::printf("  category switch, median:      %8.1f ms\n", typical);
     std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
     std::printf("  first show / switch:          %8.2f x   goal <= 2.00: %s\n", firstMs / typical,

@@ -11,8 +11,8 @@ set(allowed_store store)
 set(allowed_access store access)
 set(allowed_reports store reports)
 set(upper_half startup commandline instanceguard instancemessenger qttranslation mainform
-               bannerpanel catalogueopener cataloguepicture aboutbox helpwindow accessoffer
-               importdialog templateimport)
+               bannerpanel catalogueopener cataloguepicture deferredpicture aboutbox helpwindow
+               accessoffer importdialog templateimport)
 
 file(GLOB_RECURSE sources RELATIVE ${VELMORA_SOURCE_DIR}
      ${VELMORA_SOURCE_DIR}/*.cpp ${VELMORA_SOURCE_DIR}/*.h)
@@ -23,7 +23,8 @@ foreach(source ${sources})
     cmake_path(GET source STEM stem)
     foreach(line ${includes})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-        if(header MATCHES "^([a-z]+)/([a-z0-9_]+)\\.h$")
+        # The system's own <sys/...> headers are no folder of ours.
+        if(header MATCHES "^([a-z]+)/([a-z0-9_]+)\\.h$" AND NOT CMAKE_MATCH_1 STREQUAL "sys")
             set(to ${CMAKE_MATCH_1})
             set(to_stem ${CMAKE_MATCH_2})
             if(DEFINED allowed_${folder} AND NOT to IN_LIST allowed_${folder})

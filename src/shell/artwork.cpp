@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace {
 const QColor Teal(0, 128, 128);
@@ -183,6 +184,18 @@ QPixmap Artwork::picture(Picture which)
 }
 
 QPixmap Artwork::windowIcon(int size)
+{
+    // Drawn once per size: the band shows it again on every repaint.
+    const QString key = QStringLiteral("velmora/window-icon/%1").arg(size);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawWindowIcon(size);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QPixmap Artwork::drawWindowIcon(int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);

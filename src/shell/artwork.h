@@ -26,4 +26,7 @@ public:
     static QPixmap windowIcon(int size = 64); // drawn on a 64 × 64 grid, scaled to size
     static void paintBanner(QPainter &painter, const QRect &rect);
     static int bannerTitleRight(); // where the band's picture and title end, from its left
+
+private:
+    static QPixmap drawWindowIcon(int size);
 };

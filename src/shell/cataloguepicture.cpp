@@ -2,19 +2,55 @@
 
 #include "store/apperror.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
+
+namespace {
+// In English and word for word: the text users of the Windows program saw for a damaged
+// picture (the error box adds the '.').
+AppError invalidPicture()
+{
+    return AppError(QStringLiteral("Bitmap image is not valid"));
+}
+
+// Reads BMP and nothing else. Left to guess, the reader would load every image format plugin
+// to ask it about the bytes first.
+class BmpReader
+{
+public:
+    explicit BmpReader(const QByteArray &bmp) : m_reader(&m_buffer, "BMP")
+    {
+        m_buffer.setData(bmp);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setAutoDetectImageFormat(false);
+    }
+
+    QImageReader &reader() { return m_reader; }
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+} // namespace
 
 QSize CataloguePicture::cellSize()
 {
     return {126, 36};
 }
 
+void CataloguePicture::check(const QByteArray &bmp)
+{
+    BmpReader bytes(bmp);
+    if (!bytes.reader().canRead() || bytes.reader().size().isEmpty())
+        throw invalidPicture();
+}
+
 QPixmap CataloguePicture::load(const QByteArray &bmp)
 {
-    if (!m_image.loadFromData(bmp, "BMP"))
-        // In English and word for word: the text users of the Windows program saw for a
-        // damaged picture (the error box adds the '.').
-        throw AppError(QStringLiteral("Bitmap image is not valid"));
+    BmpReader bytes(bmp);
+    if (!bytes.reader().read(&m_image))
+        throw invalidPicture();
     if (m_image.size() == cellSize())
         return QPixmap::fromImage(std::move(m_image)); // converted in place, not copied
 

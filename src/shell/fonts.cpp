@@ -10,9 +10,10 @@ void Fonts::install()
     installed = true;
     QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC"),
                                                         QStringLiteral("Noto Sans CJK SC")});
-    // Bank names in Tahoma captions are Chinese; Windows links in a CJK font for them.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    // Bank names in Tahoma captions are Chinese, and Windows links in a CJK font for them. The
+    // CJK sans face draws their Latin letters too: a Latin face first would be one more font
+    // file loaded before the main window shows.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC"));
 }
 
 QFont Fonts::windowFont()

@@ -1,15 +1,13 @@
 #include "shell/instanceguard.h"
 
+#include "store/processlock.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 InstanceGuard::InstanceGuard() = default;
 
-InstanceGuard::~InstanceGuard()
-{
-    if (m_lock)
-        m_lock->unlock();
-}
+InstanceGuard::~InstanceGuard() = default;
 
 QString InstanceGuard::lockPath()
 {
@@ -21,13 +19,9 @@ QString InstanceGuard::lockPath()
 
 bool InstanceGuard::acquire()
 {
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Never stale by age: a long-running copy keeps its lock. A dead holder's lock is
-    // recognised by its process id and taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return true;
-    const bool heldByOther = m_lock->error() == QLockFile::LockFailedError;
-    m_lock.reset();
-    return !heldByOther;
+    m_lock = std::make_unique<ProcessLock>(lockPath());
+    const ProcessLock::Result result = m_lock->tryLock();
+    if (result != ProcessLock::Result::Taken)
+        m_lock.reset();
+    return result != ProcessLock::Result::HeldByOther;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QLockFile>
+#include <QString>
 #include <memory>
 
+class ProcessLock;
+
 // One running copy per user session: a lock file named after "MyAutoCreate" in the per-user
-// runtime folder. A lock left by a crashed copy does not block a new start.
+// runtime folder. A copy that crashed holds nothing, so it does not block a new start.
 class InstanceGuard
 {
 public:
@@ -16,5 +18,5 @@ public:
     static QString lockPath();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
 };

@@ -8,6 +8,7 @@
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
+#include "shell/deferredpicture.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
 #include "shell/messages.h"
@@ -378,15 +379,23 @@ void TMainForm::loadCategory(const QString &category)
     m_listView->clear();
     m_listView->setIconSize(CataloguePicture::cellSize());
 
-    // Item i shows picture i because each item carries its own, made as its row arrives. A bad
-    // picture ends the load; the entries before it stay.
+    // Item i shows picture i because each item carries its own. The pictures in view are made
+    // as their rows arrive, the others when they scroll into view; a bad picture ends the load
+    // and the entries before it stay.
     CataloguePicture pictures;
+    const int inView = entriesInView();
     std::optional<AppError> badPicture;
     try {
         Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
             try {
-                m_listView->addItem(
-                    new QListWidgetItem(QIcon(pictures.load(entry.image)), entry.name));
+                QIcon picture;
+                if (m_listView->count() < inView) {
+                    picture = QIcon(pictures.load(entry.image));
+                } else {
+                    CataloguePicture::check(entry.image);
+                    picture = QIcon(new DeferredPicture(entry.image));
+                }
+                m_listView->addItem(new QListWidgetItem(picture, entry.name));
                 return true;
             } catch (const AppError &error) {
                 badPicture = error;
@@ -404,6 +413,16 @@ void TMainForm::loadCategory(const QString &category)
         m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     if (badPicture)
         throw *badPicture;
+}
+
+// Whole and part cells of the list's first screen, before any scrolling.
+int TMainForm::entriesInView() const
+{
+    const QSize cell = m_listView->gridSize();
+    const QSize area = m_listView->viewport()->size();
+    const int columns = qMax(1, area.width() / cell.width());
+    const int rows = (area.height() + cell.height() - 1) / cell.height();
+    return columns * qMax(1, rows);
 }
 
 void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)

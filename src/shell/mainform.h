@@ -52,6 +52,7 @@ private:
     void PublicButtonClick();
     void InputButtonClick();
     void loadCategory(const QString &category);
+    int entriesInView() const;
     void openEntry(QListWidgetItem *item);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();

@@ -60,8 +60,14 @@ void WindowGeometry::save(const QWidget *window, const QString &key)
         return;
     QSettings settings(g_store, QSettings::IniFormat);
     settings.beginGroup(key);
-    settings.setValue(QStringLiteral("geometry"), window->normalGeometry());
-    settings.setValue(QStringLiteral("maximized"), window->isMaximized());
+    const QVariant geometry = window->normalGeometry();
+    const QVariant maximized = window->isMaximized();
+    // A store that already says so is left alone: writing it costs a wait for the disk.
+    if (settings.value(QStringLiteral("geometry")) == geometry &&
+        settings.value(QStringLiteral("maximized")).toBool() == maximized.toBool())
+        return;
+    settings.setValue(QStringLiteral("geometry"), geometry);
+    settings.setValue(QStringLiteral("maximized"), maximized);
 }
 
 void WindowGeometry::keep(QWidget *window, const QString &key)

@@ -1,9 +1,10 @@
 #include "store/datalock.h"
 
+#include "store/processlock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 // What the lock file records as the holder's application name.
@@ -28,11 +29,13 @@ bool DataLock::tryLock()
     const QString path = lockPath(m_root);
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return true;
-    m_lock = std::make_unique<QLockFile>(path);
-    m_lock->setStaleLockTime(0); // only a holder that is gone makes the lock stale
-    if (m_lock->tryLock(0)) {
-        // The lock file itself must keep what QLockFile wrote (its staleness test compares
-        // the process name); the role goes beside it.
+    m_lock = std::make_unique<ProcessLock>(path);
+    const ProcessLock::Result result = m_lock->tryLock();
+    if (result == ProcessLock::Result::Failed)
+        // A folder that cannot be locked (read-only, say) is not guarded: there is nothing the
+        // program could do about it, and an import into it fails on its own.
+        return true;
+    if (result == ProcessLock::Result::Taken) {
         // Only a hint for the message a second start shows: not synced, which would cost every
         // start a wait for the disk.
         QFile role(path + QStringLiteral(".role"));
@@ -40,10 +43,7 @@ bool DataLock::tryLock()
             role.write((m_role == Role::Import ? ImportTag : ProgramTag).toUtf8());
         return true;
     }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    m_lock->getLockInfo(&pid, &host, &application);
+    const qint64 pid = m_lock->holderPid();
     QFile role(path + QStringLiteral(".role"));
     const QByteArray tag = role.open(QIODevice::ReadOnly) ? role.readAll() : QByteArray();
     m_holder = tag == ImportTag.toUtf8() ? QStringLiteral("import") : QStringLiteral("program");

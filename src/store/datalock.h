@@ -3,11 +3,10 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
+class ProcessLock;
 
 // The lock file in a program folder's DATA: held by a running program and by an import, so
-// that neither changes files the other is using. A holder that died leaves a stale lock,
-// which the next taker clears.
+// that neither changes files the other is using. A holder that died holds nothing.
 class DataLock
 {
 public:
@@ -30,6 +29,6 @@ public:
 private:
     QString m_root;
     Role m_role;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
     QString m_holder;
 };

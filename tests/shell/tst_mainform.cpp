@@ -250,17 +250,25 @@ void MainFormTest::load_itemShowsItsOwnPicture()
     const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
     // Pictures of other sizes still fill their own item.
     const QList<QSize> sizes = {{126, 36}, {252, 72}, {126, 36}, {63, 18}, {126, 36}};
-    QString rows;
+    QString coloured;
     for (int i = 0; i < colours.size(); ++i)
-        rows +=
+        coloured +=
             menuRow(1, QStringLiteral("行%1").arg(i), "A", TestPicture::bmp(colours[i], sizes[i]));
-    Setup s(rows);
-    QCOMPARE(s.view->count(), colours.size());
+    // The same again far below the window's first screen, where pictures are made when asked
+    // for.
+    const int filler = 100;
+    QString rows = coloured;
+    for (int i = 0; i < filler; ++i)
+        rows += menuRow(1, QStringLiteral("填%1").arg(i));
+    Setup s(rows + coloured);
+    QCOMPARE(s.view->count(), 2 * colours.size() + filler);
     QCOMPARE(s.view->iconSize(), QSize(126, 36));
-    for (int i = 0; i < colours.size(); ++i) {
-        const QImage shown = s.view->item(i)->icon().pixmap(QSize(126, 36)).toImage();
-        QCOMPARE(shown.size(), QSize(126, 36));
-        QCOMPARE(shown.pixelColor(63, 18), colours[i]);
+    for (const int first : {0, int(colours.size()) + filler}) {
+        for (int i = 0; i < colours.size(); ++i) {
+            const QImage shown = s.view->item(first + i)->icon().pixmap(QSize(126, 36)).toImage();
+            QCOMPARE(shown.size(), QSize(126, 36));
+            QCOMPARE(shown.pixelColor(63, 18), colours[i]);
+        }
     }
 }
 
@@ -284,21 +292,33 @@ void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
 void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
 {
     QTest::addColumn<QByteArray>("picture");
-    QTest::newRow("not a picture") << QByteArray("no bitmap here");
-    QTest::newRow("cut short") << TestPicture::bmp(Qt::red).left(40);
+    QTest::addColumn<int>("before");
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage(126, 36, QImage::Format_RGB32).save(&buffer, "PNG");
-    QTest::newRow("another format") << png;
+    // Far down the list the entry is out of view, its picture made only when asked for; the
+    // bytes are still looked at as the load reads them.
+    for (const int before : {2, 100}) {
+        const QByteArray where = before > 2 ? " out of view" : "";
+        QTest::newRow("not a picture" + where) << QByteArray("no bitmap here") << before;
+        QTest::newRow("cut short" + where) << TestPicture::bmp(Qt::red).left(40) << before;
+        QTest::newRow("another format" + where) << png << before;
+    }
 }
 
 void MainFormTest::load_corruptPicture_keepsEntriesBefore()
 {
     QFETCH(QByteArray, picture);
-    Setup s(menuRow(1, "甲") + menuRow(1, "乙") + menuRow(1, "坏", "A", picture) +
-            menuRow(1, "丁"));
-    QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
+    QFETCH(int, before);
+    QString rows;
+    QStringList shown;
+    for (int i = 0; i < before; ++i) {
+        shown << QStringLiteral("甲%1").arg(i);
+        rows += menuRow(1, shown.last());
+    }
+    Setup s(rows + menuRow(1, "坏", "A", picture) + menuRow(1, "丁"));
+    QCOMPARE(names(s.view), shown);
     QCOMPARE(s.catcher.texts(), QStringList{"Bitmap image is not valid."});
     QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
