@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/rewrittenstatement.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,13 +16,7 @@ public:
         QString name;
         qint64 rows = 0;
     };
-    struct Statement
-    {
-        QString entry; // the catalogue entry's name
-        QString before;
-        QString after;
-        QString error; // empty when it runs
-    };
+    using Statement = RewrittenStatement;
 
     QList<Table> tables;
     QStringList queriesSkipped;

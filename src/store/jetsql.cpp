@@ -103,22 +103,41 @@ bool afterSelect(const QString &lastWord, const QString &beforeLast)
            ((lastWord == QStringLiteral("DISTINCT") || lastWord == QStringLiteral("ALL")) &&
             beforeLast == QStringLiteral("SELECT"));
 }
-} // namespace
 
-QString JetSql::translate(const QString &statement)
+// Whether the word before '(' at next is a function called, not a table's name.
+bool isCall(const QString &s, qsizetype next, const QString &lastWord)
 {
+    while (next < s.size() && s.at(next).isSpace())
+        ++next;
+    return next < s.size() && s.at(next) == QLatin1Char('(') &&
+           lastWord != QStringLiteral("INTO") && lastWord != QStringLiteral("TABLE") &&
+           lastWord != QStringLiteral("ON") && lastWord != QStringLiteral("EXISTS");
+}
+
+// One pass outside literals. Without names: Jet to SQLite; with them: the files' SQLite
+// dialect to the server's.
+QString rewrite(const QString &s, const QHash<QString, QString> *names)
+{
+    const auto name = [names](const QString &written) {
+        return doubleQuoted(names->value(written.toLower(), written));
+    };
     QString out;
     QString limit;
     QString lastWord;   // upper case, the last keyword or name outside literals
     QString beforeLast; // the one before it
     int selects = 0;    // TOP is translated on the outermost, first SELECT only
     qsizetype i = 0;
-    const QString &s = statement;
+    const auto note = [&](const QString &word) {
+        beforeLast = lastWord;
+        lastWord = word;
+    };
     while (i < s.size()) {
         const QChar c = s.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const QString text = literalText(s, i, c);
-            if (lastWord == QStringLiteral("LIKE")) {
+            if (names && c == QLatin1Char('"') && names->contains(text.toLower())) {
+                out += name(text); // a name, as SQLite reads it when there is one
+            } else if (!names && lastWord == QStringLiteral("LIKE")) {
                 bool needsEscape = false;
                 out += singleQuoted(likePattern(text, &needsEscape));
                 if (needsEscape)
@@ -126,21 +145,19 @@ QString JetSql::translate(const QString &statement)
             } else {
                 out += singleQuoted(text);
             }
-            beforeLast = lastWord;
-            lastWord = QStringLiteral("'");
+            note(QStringLiteral("'"));
         } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
             const qsizetype end = s.indexOf(close, i + 1);
             const qsizetype stop = end < 0 ? s.size() : end + 1;
-            out += s.mid(i, stop - i);
+            out +=
+                names ? name(s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1)) : s.mid(i, stop - i);
             i = stop;
-            beforeLast = lastWord;
-            lastWord = QStringLiteral("[]");
+            note(QStringLiteral("[]"));
         } else if (c == QLatin1Char('&')) {
             out += QStringLiteral("||");
             ++i;
-            beforeLast = lastWord;
-            lastWord = QStringLiteral("&");
+            note(QStringLiteral("&"));
         } else if (isWordChar(c)) {
             qsizetype end = i;
             while (end < s.size() && isWordChar(s.at(end)))
@@ -156,85 +173,14 @@ QString JetSql::translate(const QString &statement)
             }
             if (upper == QStringLiteral("SELECT"))
                 ++selects;
-            out += word;
-            i = end;
-            beforeLast = lastWord;
-            lastWord = upper;
-        } else {
-            out += c;
-            ++i;
-            if (!c.isSpace()) {
-                beforeLast = lastWord;
-                lastWord = QString(c);
-            }
-        }
-    }
-    return withLimit(out, limit);
-}
-
-QString JetSql::forServer(const QString &statement, const QHash<QString, QString> &names)
-{
-    const auto name = [&names](const QString &written) {
-        return doubleQuoted(names.value(written.toLower(), written));
-    };
-    QString out;
-    QString limit;
-    QString lastWord;
-    QString beforeLast;
-    int selects = 0;
-    qsizetype i = 0;
-    const QString &s = statement;
-    const auto note = [&](const QString &word) {
-        beforeLast = lastWord;
-        lastWord = word;
-    };
-    while (i < s.size()) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\'')) {
-            out += singleQuoted(literalText(s, i, c));
-            note(QStringLiteral("'"));
-        } else if (c == QLatin1Char('"')) {
-            const QString text = literalText(s, i, c);
-            out += names.contains(text.toLower()) ? name(text) : singleQuoted(text);
-            note(QStringLiteral("'"));
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
-            const qsizetype end = s.indexOf(close, i + 1);
-            const qsizetype stop = end < 0 ? s.size() : end;
-            out += name(s.mid(i + 1, stop - i - 1));
-            i = end < 0 ? s.size() : end + 1;
-            note(QStringLiteral("[]"));
-        } else if (c == QLatin1Char('&')) {
-            out += QStringLiteral("||");
-            ++i;
-            note(QStringLiteral("&"));
-        } else if (isWordChar(c)) {
-            qsizetype end = i;
-            while (end < s.size() && isWordChar(s.at(end)))
-                ++end;
-            const QString word = s.mid(i, end - i);
-            const QString upper = word.toUpper();
-            if (upper == QStringLiteral("TOP") && afterSelect(lastWord, beforeLast) &&
-                selects == 1 && limit.isEmpty()) {
-                limit = topCount(s, end, &i);
-                if (!limit.isEmpty())
-                    continue;
-            }
-            qsizetype next = end;
-            while (next < s.size() && s.at(next).isSpace())
-                ++next;
-            // A name before '(' is a function, except where a table's name comes first.
-            const bool call =
-                next < s.size() && s.at(next) == QLatin1Char('(') &&
-                lastWord != QStringLiteral("INTO") && lastWord != QStringLiteral("TABLE") &&
-                lastWord != QStringLiteral("ON") && lastWord != QStringLiteral("EXISTS");
-            if (upper == QStringLiteral("SELECT"))
-                ++selects;
-            if (upper == QStringLiteral("LIKE"))
-                out += QStringLiteral("ILIKE");
-            else if (upper == QStringLiteral("IFNULL") && call)
+            if (!names)
+                out += word;
+            else if (upper == QStringLiteral("LIKE"))
+                out += QStringLiteral("ILIKE"); // SQLite's LIKE ignores the case of letters
+            else if (upper == QStringLiteral("IFNULL") && isCall(s, end, lastWord))
                 out += QStringLiteral("COALESCE");
-            else if (!call && !word.at(0).isDigit() && names.contains(word.toLower()))
+            else if (!word.at(0).isDigit() && names->contains(word.toLower()) &&
+                     !isCall(s, end, lastWord))
                 out += name(word);
             else
                 out += word;
@@ -248,4 +194,15 @@ QString JetSql::forServer(const QString &statement, const QHash<QString, QString
         }
     }
     return withLimit(out, limit);
+}
+} // namespace
+
+QString JetSql::translate(const QString &statement)
+{
+    return rewrite(statement, nullptr);
+}
+
+QString JetSql::forServer(const QString &statement, const QHash<QString, QString> &names)
+{
+    return rewrite(statement, &names);
 }

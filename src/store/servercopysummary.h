@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/rewrittenstatement.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,13 +15,7 @@ public:
         QString name;
         qint64 rows = 0;
     };
-    struct Statement
-    {
-        QString entry; // the catalogue entry's name
-        QString before;
-        QString after;
-        QString error; // empty when it runs on the server
-    };
+    using Statement = RewrittenStatement;
 
     QList<Table> tables;
     int pictures = 0;

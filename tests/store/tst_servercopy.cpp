@@ -71,6 +71,7 @@ private slots:
     void copy_typesRowsAndMoney();
     void copy_keysAndNumberingGoOn();
     void copy_picturesAndIndexes();
+    void copy_manyRowsKeepTheirOrder();
     void copy_statementsRewrittenAndTried();
     void copy_refusesDatabaseWithTables();
     void copy_failedRowLeavesNothing();
@@ -196,6 +197,20 @@ void ServerCopyTest::copy_picturesAndIndexes()
              QStringList({"accounts.ix_MoneyConfig_Bank  USING btree (\"F_BankCode\", "
                           "\"indexID\" DESC)",
                           "accounts.帐户明细_B01_indexID  USING btree (\"indexID\")"}));
+}
+
+void ServerCopyTest::copy_manyRowsKeepTheirOrder()
+{
+    REQUIRE_SERVER();
+    // More rows than one batch holds, and a part batch at the end.
+    m_fixture->writeAccounts("CREATE TABLE T_Many (n INTEGER, t TEXT);\n"
+                             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
+                             "WHERE n < 250) INSERT INTO T_Many SELECT 251 - n, 'r' || n FROM k;\n");
+    m_fixture->connect();
+    QCOMPARE(serverRows("SELECT count(*), min(n), max(n), "
+                        "count(*) FILTER (WHERE velmora_key = 251 - n AND t = 'r' || velmora_key) "
+                        "FROM T_Many"),
+             QStringList{"250|1|250|250"});
 }
 
 void ServerCopyTest::copy_statementsRewrittenAndTried()
