@@ -11,9 +11,8 @@
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 
-#include <memory>
-
 #include <QDir>
+#include <memory>
 
 ReportTable AccountReports::list(const AccountGrid *grid)
 {

@@ -3,6 +3,7 @@
 #include "accounts/celltext.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "store/accounttablemodel.h"
+#include "store/decimaltext.h"
 #include "store/valuetext.h"
 
 #include <QCheckBox>
@@ -45,13 +46,14 @@ void EditorValue::load(QWidget *editor, FieldInput::Kind kind, const QVariant &e
         memo->setPlainText(editValue.toString());
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         QString text = editValue.toString();
+        // Money from a server comes as exact decimal text, to be shown as a number all the same.
+        const bool number = AccountTableModel::isNumericValue(editValue) ||
+                            (kind == FieldInput::Kind::Money && DecimalText::parse(text.trimmed()));
         if (editValue.typeId() == QMetaType::QDateTime)
             text = FieldInput::dateTimeText(editValue.toDateTime());
-        else if (kind == FieldInput::Kind::Money && money == Money::ForReading &&
-                 AccountTableModel::isNumericValue(editValue))
+        else if (kind == FieldInput::Kind::Money && money == Money::ForReading && number)
             text = ValueText::format(FieldKind::Currency, editValue);
-        else if ((kind == FieldInput::Kind::Money || kind == FieldInput::Kind::Number) &&
-                 AccountTableModel::isNumericValue(editValue))
+        else if ((kind == FieldInput::Kind::Money || kind == FieldInput::Kind::Number) && number)
             text = FieldInput::moneyText(editValue);
         CellText::setLineText(line, text);
     }

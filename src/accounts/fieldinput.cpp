@@ -1,5 +1,7 @@
 #include "accounts/fieldinput.h"
 
+#include "store/decimaltext.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -25,7 +27,7 @@ FieldInput::Kind FieldInput::kindOf(FieldKind kind, const QString &declaredType)
         return Kind::WholeNumber;
     if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
         type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) ||
-        type.trimmed().isEmpty())
+        type.contains(QLatin1String("BYTEA")) || type.trimmed().isEmpty())
         return Kind::Text;
     return Kind::Number; // REAL, FLOAT, DOUBLE and the other numeric declarations
 }
@@ -107,6 +109,9 @@ std::optional<QVariant> FieldInput::parseNumber(Kind kind, const QString &text)
     QString c = m.captured(1) + digits;
     if (m.capturedLength(3) > 0)
         c += QLatin1Char('.') + m.captured(3);
+    // Money stays exact text: a server keeps more digits than a double holds.
+    if (kind == Kind::Money)
+        return DecimalText::parse(c).value();
     const qsizetype exponent = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
     if (exponent > 0)
         c += text.mid(exponent);
@@ -172,11 +177,15 @@ QString FieldInput::moneyText(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    QLocale locale;
+    if (value.typeId() == QMetaType::QString) {
+        if (const auto decimal = DecimalText::parse(value.toString().trimmed()))
+            return QString(*decimal).replace(QLatin1Char('.'), locale.decimalPoint());
+    }
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
         return value.toString();
-    QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(number, 'f', QLocale::FloatingPointShortest);
 }

@@ -236,15 +236,15 @@ void StatementPane::readTotals()
             totals = StatementLineRecords(AppState::AccountsConnection(), AppState::CurrentBankCode)
                          .totals(number.toLongLong(), money);
         else
-            totals.sums.fill(0.0, money.size());
+            totals.sums.fill(QVariant(0), money.size());
     } catch (const AppError &error) {
         m_totals->setText(QStringLiteral("明细合计无法读取：%1").arg(error.text()));
         return;
     }
     QString text = QStringLiteral("共 %1 条明细").arg(totals.count);
     for (int i = 0; i < money.size(); ++i)
-        text +=
-            QStringLiteral("　%1合计：%2").arg(money.at(i), ValueText::currency(totals.sums.at(i)));
+        text += QStringLiteral("　%1合计：%2")
+                    .arg(money.at(i), ValueText::format(FieldKind::Currency, totals.sums.at(i)));
     m_totals->setText(text);
 }
 

@@ -6,6 +6,7 @@
 #include "store/fieldkind.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
+#include "store/storedvalue.h"
 #include "store/tablenames.h"
 
 #include <QHash>
@@ -31,7 +32,7 @@ StatementLines::StatementLines(const QString &connectionName, const QString &ban
         QList<QStandardItem *> row;
         for (int column = 0; column < record.count(); ++column) {
             auto *item = new QStandardItem;
-            item->setData(query.value(column), Qt::DisplayRole);
+            item->setData(StoredValue::fromDriver(query.value(column)), Qt::DisplayRole);
             row.append(item);
         }
         m_model->appendRow(row);

@@ -4,8 +4,10 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/decimaltext.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
+#include "store/storedvalue.h"
 #include "store/storefault.h"
 
 #include <QDateTime>
@@ -432,7 +434,7 @@ void AccountTableModel::loadPage(int page) const
             Row &row = rows[*offset];
             row.reserve(fieldCount);
             for (int i = 0; i < fieldCount; ++i)
-                row.append(query.value(i + 1));
+                row.append(StoredValue::fromDriver(query.value(i + 1)));
         }
         if (query.lastError().isValid())
             throw StoreFault::fromSql(query.lastError());
@@ -493,7 +495,10 @@ void AccountTableModel::writePending() const
     QVariantList values;
     for (int column : columns) {
         fields << fieldName(column);
-        values << m_pending.value(column);
+        const QVariant value = m_pending.value(column);
+        values << (fieldKind(column) == FieldKind::Boolean && !value.isNull()
+                       ? m_dialect->yesNo(value.toInt() != 0)
+                       : value);
     }
     BoundQuery::run(m_connection, Statements::updateAccountRow(m_table, m_rowKey, fields, values,
                                                                keyAt(m_pendingRow)));
@@ -699,7 +704,7 @@ void AccountTableModel::remapPersistentRows(const QList<qint64> &oldKeys)
     changePersistentIndexList(from, to);
 }
 
-QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool *ok)
+QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool *ok) const
 {
     *ok = true;
     if (value.isNull())
@@ -710,12 +715,11 @@ QVariant AccountTableModel::toStored(FieldKind kind, const QVariant &value, bool
         return {};
     switch (kind) {
     case FieldKind::Currency: {
-        if (isNumericValue(value))
-            return value.toDouble();
-        double number = QLocale().toDouble(text, ok);
-        if (!*ok)
-            number = QLocale::c().toDouble(text, ok);
-        return *ok ? QVariant(number) : QVariant();
+        // Through exact text: a double would cut what a server keeps.
+        const std::optional<QString> decimal =
+            DecimalText::fromValue(isNumericValue(value) ? value : QVariant(text));
+        *ok = decimal.has_value();
+        return *ok ? m_dialect->money(*decimal) : QVariant();
     }
     case FieldKind::DateTime: {
         const QDateTime dateTime =
@@ -766,9 +770,11 @@ QVariant AccountTableModel::toEditValue(FieldKind kind, const QVariant &stored)
         return stored;
     switch (kind) {
     case FieldKind::Currency: {
-        bool ok = false;
-        const double number = stored.toDouble(&ok);
-        return ok ? QVariant(number) : stored;
+        if (isNumericValue(stored))
+            return stored.toDouble();
+        // Exact text stays text; "12.5000" as "12.5".
+        const std::optional<QString> decimal = DecimalText::parse(stored.toString().trimmed());
+        return decimal ? QVariant(*decimal) : stored;
     }
     case FieldKind::DateTime: {
         const QDateTime dateTime = parseDateTime(stored.toString());

@@ -23,8 +23,9 @@ class SqlDialect;
 // without writing them, post() writes them with one UPDATE by key, cancel() drops them.
 // Editing another row posts the pending one first.
 //
-// Values stay raw: what the table holds, with date-times as ISO text and yes/no as 0/1. Only the
-// edit role gives typed values (QDateTime, bool, double) for the editors.
+// Values stay raw: what the table holds, with date-times as ISO text and yes/no as 0/1 on every
+// engine, and money as a number or, from a server, as exact decimal text. Only the edit role
+// gives typed values (QDateTime, bool, double or decimal text) for the editors.
 class AccountTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -158,7 +159,7 @@ private:
     void clearCache();
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
-    static QVariant toStored(FieldKind kind, const QVariant &value, bool *ok);
+    QVariant toStored(FieldKind kind, const QVariant &value, bool *ok) const;
     static QVariant toEditValue(FieldKind kind, const QVariant &stored);
 
     QString m_connection;

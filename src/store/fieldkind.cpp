@@ -13,6 +13,11 @@ FieldKind FieldKinds::fromDeclaredType(const QString &declaredType)
         {QStringLiteral("NUMERIC"), FieldKind::Currency},
         {QStringLiteral("DATETIME"), FieldKind::DateTime},
         {QStringLiteral("TIMESTAMP"), FieldKind::DateTime},
+        // A server's names, as its catalogue writes them.
+        {QStringLiteral("TIMESTAMP WITHOUT TIME ZONE"), FieldKind::DateTime},
+        {QStringLiteral("TIMESTAMP WITH TIME ZONE"), FieldKind::DateTime},
+        {QStringLiteral("TIME WITHOUT TIME ZONE"), FieldKind::Time},
+        {QStringLiteral("TIME WITH TIME ZONE"), FieldKind::Time},
         {QStringLiteral("DATE"), FieldKind::Date},
         {QStringLiteral("TIME"), FieldKind::Time},
         {QStringLiteral("BOOLEAN"), FieldKind::Boolean},

@@ -140,6 +140,17 @@ SqlDialect::Condition PostgresDialect::keyIn(const QString &key, const QList<qin
             {QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')}};
 }
 
+QVariant PostgresDialect::money(const QString &decimal) const
+{
+    // As text, which the server reads into numeric exactly.
+    return decimal;
+}
+
+QVariant PostgresDialect::yesNo(bool value) const
+{
+    return value;
+}
+
 SqlStatement PostgresDialect::tableExists(const QString &table) const
 {
     return {QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "

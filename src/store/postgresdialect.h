@@ -23,6 +23,8 @@ public:
     Condition anyContains(const QStringList &quotedFields, const QString &text) const override;
     Condition keyIn(const QString &key, const QList<qint64> &keys) const override;
 
+    QVariant money(const QString &decimal) const override;
+    QVariant yesNo(bool value) const override;
     SqlStatement tableExists(const QString &table) const override;
     bool isPlainTable(const QSqlDatabase &db, const QString &table) const override;
     QList<ColumnFact> columns(const QSqlDatabase &db, const QString &table) const override;

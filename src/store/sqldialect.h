@@ -75,6 +75,11 @@ public:
     // True where the key is one of the keys; any number of them is one bound value.
     virtual Condition keyIn(const QString &key, const QList<qint64> &keys) const = 0;
 
+    // What a statement binds for a money value (exact decimal text) and for a yes/no, so that
+    // the column holds it as the engine keeps such values.
+    virtual QVariant money(const QString &decimal) const = 0;
+    virtual QVariant yesNo(bool value) const = 0;
+
     // One row when a table or view of that name exists.
     virtual SqlStatement tableExists(const QString &table) const = 0;
     // Whether the name is a plain table (not a view). False when it cannot be told.

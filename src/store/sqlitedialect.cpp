@@ -6,6 +6,7 @@
 #include "store/tablenames.h"
 #include "store/textsearchfunction.h"
 
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -114,6 +115,17 @@ SqlDialect::Condition SqliteDialect::keyIn(const QString &key, const QList<qint6
         numbers << QString::number(value);
     return {key + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
             {QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')}};
+}
+
+QVariant SqliteDialect::money(const QString &decimal) const
+{
+    // CURRENCY columns hold 8-byte floats.
+    return QLocale::c().toDouble(decimal);
+}
+
+QVariant SqliteDialect::yesNo(bool value) const
+{
+    return value ? 1 : 0;
 }
 
 SqlStatement SqliteDialect::tableExists(const QString &table) const

@@ -55,7 +55,10 @@ StatementLineRecords::Totals StatementLineRecords::totals(qint64 accountNumber,
     if (!query.next())
         throw AppError(query.lastError().text());
     totals.count = query.value(0).toLongLong();
-    for (int i = 0; i < sumFields.size(); ++i)
-        totals.sums << query.value(i + 1).toDouble();
+    // A sum stays as the driver gives it: exact text from a server.
+    for (int i = 0; i < sumFields.size(); ++i) {
+        const QVariant sum = query.value(i + 1);
+        totals.sums << (sum.isNull() ? QVariant(0) : sum);
+    }
     return totals;
 }

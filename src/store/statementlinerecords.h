@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSqlDatabase;
 
@@ -21,7 +22,7 @@ public:
     struct Totals
     {
         qint64 count = 0;
-        QList<double> sums; // one per field asked for; 0 without lines
+        QList<QVariant> sums; // one per field asked for, as stored money; 0 without lines
     };
     Totals totals(qint64 accountNumber, const QStringList &sumFields) const;
 

@@ -1,5 +1,7 @@
 #include "store/valuetext.h"
 
+#include "store/decimaltext.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -9,6 +11,11 @@ QString ValueText::format(FieldKind kind, const QVariant &value)
         return {};
     switch (kind) {
     case FieldKind::Currency: {
+        // Exact text from a server is rounded as text, never through a double.
+        if (value.typeId() == QMetaType::QString) {
+            if (const auto decimal = DecimalText::parse(value.toString().trimmed()))
+                return currency(*decimal);
+        }
         bool ok = false;
         const double number = value.toDouble(&ok);
         return ok ? currency(number) : value.toString();
@@ -22,6 +29,11 @@ QString ValueText::format(FieldKind kind, const QVariant &value)
         // The shortest exact text; the item view's own number format would round to 6 digits.
         return value.toString();
     }
+}
+
+QString ValueText::currency(const QString &decimal)
+{
+    return DecimalText::grouped(DecimalText::rounded(decimal, 2), QLocale());
 }
 
 QString ValueText::currency(double value)

@@ -13,4 +13,5 @@ public:
     static QString format(FieldKind kind, const QVariant &value);
     // "###,###,###0.00": grouped, two decimals, with the locale's separators.
     static QString currency(double value);
+    static QString currency(const QString &decimal); // exact decimal text, see DecimalText
 };
