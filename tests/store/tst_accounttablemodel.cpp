@@ -2,6 +2,7 @@
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/connection.h"
+#include "store/decimaltext.h"
 #include "testdb.h"
 
 #include <QDateTime>
@@ -20,7 +21,10 @@ const char Schema[] =
     "CREATE TABLE \"帐户明细_B01\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 摘要 TEXT);\n"
     "CREATE INDEX ix_lines ON \"帐户明细_B01\" (indexID);\n"
     "INSERT INTO \"帐户明细_B01\" WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
-    "WHERE x < 450) SELECT x, x % 3, 'line' || x FROM n;\n";
+    "WHERE x < 450) SELECT x, x % 3, 'line' || x FROM n;\n"
+    // No key column: the rowid on SQLite, velmora_key on a server.
+    "CREATE TABLE \"帐户_B03\" (indexID INTEGER, \"户名\" TEXT);\n"
+    "INSERT INTO \"帐户_B03\" VALUES (3, 'c'), (1, 'a'), (2, 'b');\n";
 const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
 const QString Lines = QStringLiteral("SELECT * FROM \"帐户明细_B01\"");
 
@@ -47,6 +51,7 @@ private slots:
     void open_failureLeavesModelClosed_data();
     void open_failureLeavesModelClosed();
     void rows_inStorageOrderNotIndexOrder();
+    void keylessTable_rowsEditedByTheirKey();
     void cache_staysBoundedWhileWalkingAllRows();
     void edit_staysPendingUntilPosted();
     void edit_anotherRowPostsTheFirst();
@@ -123,7 +128,9 @@ void AccountTableModelTest::open_fieldsKindsAndRowsAcrossPages()
         QCOMPARE(m_model->rowOfKey(row + 1), row);
     }
     QCOMPARE(m_model->value(3, column("余额")).toDouble(), 6.0);
-    QCOMPARE(m_model->data(cell(3, "余额"), Qt::EditRole).typeId(), int(QMetaType::Double));
+    // A server's money is exact text, never a double.
+    QCOMPARE(m_model->data(cell(3, "余额"), Qt::EditRole).typeId(),
+             int(Fixture::onServer() ? QMetaType::QString : QMetaType::Double));
     QCOMPARE(m_model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("户名"));
     QCOMPARE(m_model->headerData(9, Qt::Vertical).toInt(), 10); // record numbers
 }
@@ -147,6 +154,8 @@ void AccountTableModelTest::open_failureLeavesModelClosed()
 
 void AccountTableModelTest::rows_inStorageOrderNotIndexOrder()
 {
+    if (Fixture::onServer())
+        QSKIP("SQLite's storage order; on a server the key is the table's primary key");
     // A bare key read may walk this index and come back in indexID order.
     TestDb::exec("CREATE TABLE \"帐户_B02\" (indexID INTEGER, name TEXT)");
     TestDb::exec("CREATE INDEX ix ON \"帐户_B02\" (indexID)");
@@ -213,6 +222,19 @@ void AccountTableModelTest::edit_anotherRowPostsTheFirst()
              QStringLiteral("name301"));
 }
 
+void AccountTableModelTest::keylessTable_rowsEditedByTheirKey()
+{
+    AccountTableModel model(Connection::accountsName());
+    model.open("SELECT * FROM \"帐户_B03\"");
+    QCOMPARE(model.recordCount(), 3);
+    QCOMPARE(model.text(1, "户名"), QStringLiteral("a"));
+    QVERIFY(model.setData(model.index(1, model.fieldIndex("户名")), "甲"));
+    model.post();
+    QCOMPARE(TestDb::rows("SELECT indexID, 户名 FROM \"帐户_B03\" ORDER BY indexID"),
+             (QStringList{"1|甲", "2|b", "3|c"}));
+    QCOMPARE(model.find("B", {model.fieldIndex("户名")}, -1), 2);
+}
+
 void AccountTableModelTest::edit_storedByKind_data()
 {
     QTest::addColumn<QString>("field");
@@ -220,23 +242,30 @@ void AccountTableModelTest::edit_storedByKind_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("storedType");
     QTest::addColumn<QVariant>("storedValue");
+    QTest::addColumn<QString>("serverText"); // as the server writes it; empty for NULL
     QTest::newRow("money as text")
-        << "余额" << QVariant("1234.5") << true << "real" << QVariant(1234.5);
+        << "余额" << QVariant("1234.5") << true << "real" << QVariant(1234.5) << "1234.5000";
     QTest::newRow("money as number")
-        << "余额" << QVariant(7.25) << true << "real" << QVariant(7.25);
-    QTest::newRow("money, empty is NULL") << "余额" << QVariant("") << true << "null" << QVariant();
-    QTest::newRow("money, not a number") << "余额" << QVariant("abc") << false << "" << QVariant();
+        << "余额" << QVariant(7.25) << true << "real" << QVariant(7.25) << "7.2500";
+    // A double holds 15 digits; the server's numeric(19,4) holds these exactly.
+    QTest::newRow("money beyond a double")
+        << "余额" << QVariant("12345678901234.5678") << true << "real"
+        << QVariant(12345678901234.5678) << "12345678901234.5678";
+    QTest::newRow("money, empty is NULL")
+        << "余额" << QVariant("") << true << "null" << QVariant() << "";
+    QTest::newRow("money, not a number")
+        << "余额" << QVariant("abc") << false << "" << QVariant() << "";
     QTest::newRow("date-time as ISO text")
         << "开户日期" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 9))) << true << "text"
-        << QVariant("2024-02-29T08:05:09");
+        << QVariant("2024-02-29T08:05:09") << "2024-02-29 08:05:09";
     QTest::newRow("date-time, not a date")
-        << "开户日期" << QVariant("soon") << false << "" << QVariant();
+        << "开户日期" << QVariant("soon") << false << "" << QVariant() << "";
     QTest::newRow("yes/no from bool")
-        << "已销户" << QVariant(true) << true << "integer" << QVariant(1);
+        << "已销户" << QVariant(true) << true << "integer" << QVariant(1) << "true";
     QTest::newRow("yes/no from text")
-        << "已销户" << QVariant("否") << true << "integer" << QVariant(0);
+        << "已销户" << QVariant("否") << true << "integer" << QVariant(0) << "false";
     QTest::newRow("text as given") << "备注" << QVariant("line\nbreak 'quote'") << true << "text"
-                                   << QVariant("line\nbreak 'quote'");
+                                   << QVariant("line\nbreak 'quote'") << "line\nbreak 'quote'";
 }
 
 void AccountTableModelTest::edit_storedByKind()
@@ -246,6 +275,7 @@ void AccountTableModelTest::edit_storedByKind()
     QFETCH(bool, accepted);
     QFETCH(QString, storedType);
     QFETCH(QVariant, storedValue);
+    QFETCH(QString, serverText);
     QCOMPARE(m_model->setData(cell(0, field), input), accepted);
     if (!accepted) {
         QVERIFY(!m_model->hasPending());
@@ -253,6 +283,17 @@ void AccountTableModelTest::edit_storedByKind()
     }
     m_model->post();
     const QString quoted = "\"" + field + "\"";
+    if (Fixture::onServer()) {
+        const QVariant text =
+            TestDb::stored("SELECT CAST(" + quoted + " AS text) FROM \"帐户_B01\" WHERE ID=1");
+        QCOMPARE(text.isNull() ? QString() : text.toString(), serverText);
+        // Read back as the model keeps it, every digit there.
+        m_model->reload();
+        if (!serverText.isEmpty() && field == QLatin1String("余额"))
+            QCOMPARE(DecimalText::parse(m_model->value(0, column(field)).toString()),
+                     DecimalText::parse(serverText));
+        return;
+    }
     QCOMPARE(
         TestDb::stored("SELECT typeof(" + quoted + ") FROM \"帐户_B01\" WHERE ID=1").toString(),
         storedType);
@@ -262,6 +303,9 @@ void AccountTableModelTest::edit_storedByKind()
 
 void AccountTableModelTest::post_refusedKeepsTheChange()
 {
+    // The copy to a server takes no CHECK constraints along.
+    if (Fixture::onServer())
+        TestDb::exec("ALTER TABLE \"帐户_B01\" ADD CHECK (\"余额\" >= 0)");
     QVERIFY(m_model->setData(cell(2, "余额"), -5));
     QVERIFY_THROWS_EXCEPTION(AppError, m_model->post());
     QVERIFY(m_model->hasPending());
@@ -342,6 +386,8 @@ void AccountTableModelTest::find_wrapsAndIgnoresCase()
     QCOMPARE(m_model->find("a_b", columns, 0), -1); // the text's wildcards are plain characters
     QCOMPARE(m_model->find("s 5", columns, 0), 2);
     QCOMPARE(m_model->find("50% more", {column("户名")}, 0), -1);
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = 'C:\\Dir' WHERE ID = 20");
+    QCOMPARE(m_model->find("c:\\d", columns, 0), 19); // and so is the escape character
 }
 
 void AccountTableModelTest::find_textsAndNumbers_data()
@@ -368,6 +414,8 @@ void AccountTableModelTest::find_textsAndNumbers()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QFETCH(int, row);
+    if (Fixture::onServer())
+        QSKIP("text and 1e40 in a money column, and SQLite's way of writing numbers out");
     TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 'About 7' WHERE ID = 7");
     TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = '老客户' WHERE ID = 10");
     TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 1e40 WHERE ID = 11"); // written out as 1.0e+40

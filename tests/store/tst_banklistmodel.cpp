@@ -25,7 +25,23 @@ const char Catalogue[] =
 
 QStringList tableRows(const QString &table)
 {
-    return TestDb::rows(QStringLiteral("SELECT * FROM ") + table, Connection::catalogueName());
+    QStringList rows =
+        TestDb::rows(QStringLiteral("SELECT * FROM ") + table, Connection::catalogueName());
+    // The server's copy gives these keyless tables a last column, velmora_key.
+    if (Fixture::onServer()) {
+        for (QString &row : rows)
+            row = row.section(QLatin1Char('|'), 0, -2);
+    }
+    return rows;
+}
+} // namespace
+
+namespace {
+// The statements are written as for SQLite; on the server their names are quoted, as the copy
+// rewrites the stored ones.
+void loadList(BankListModel &model, const QString &statement)
+{
+    model.load(TestDb::quoted(statement, Connection::catalogueName()));
 }
 } // namespace
 
@@ -91,8 +107,8 @@ void BankListModelTest::canRename_onlyRowsOfOneTable_data()
     QTest::newRow("expression") << "SELECT 银行编码,trim(银行名称) 银行名称 FROM T_BankList"
                                 << false;
     QTest::newRow("distinct") << "SELECT DISTINCT 银行编码,银行名称 FROM T_BankList" << false;
-    QTest::newRow("grouped") << "SELECT 银行编码,银行名称 FROM T_BankList GROUP BY 银行编码"
-                             << false;
+    QTest::newRow("grouped")
+        << "SELECT 银行编码,银行名称 FROM T_BankList GROUP BY 银行编码,银行名称" << false;
     QTest::newRow("compound") << "SELECT 银行编码,银行名称 FROM T_BankList_CJ UNION ALL SELECT "
                                  "银行编码,银行名称 FROM T_BankList"
                               << false;
@@ -106,8 +122,12 @@ void BankListModelTest::canRename_onlyRowsOfOneTable()
 {
     QFETCH(QString, statement);
     QFETCH(bool, canRename);
+    // SQLite's own forms: the copy takes tables only, and a server has no schema "main".
+    static const QByteArrayList sqliteOnly{"view", "without rowid", "schema"};
+    if (Fixture::onServer() && sqliteOnly.contains(QTest::currentDataTag()))
+        QSKIP("SQLite's own form");
     BankListModel model(Connection::catalogueName());
-    model.load(statement);
+    loadList(model, statement);
     QVERIFY(model.isLoaded());
     QVERIFY(model.rowCount() > 0);
     QCOMPARE(model.canRename(), canRename);
@@ -124,7 +144,7 @@ void BankListModelTest::canRename_onlyRowsOfOneTable()
 void BankListModelTest::rename_storedInTheShownRowOnly()
 {
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT 银行编码,银行名称 FROM T_BankList WHERE 所属='BC'");
+    loadList(model, "SELECT 银行编码,银行名称 FROM T_BankList WHERE 所属='BC'");
     QCOMPARE(model.rowCount(), 2);
     const QStringList before = tableRows("T_BankList");
 
@@ -148,7 +168,7 @@ void BankListModelTest::rename_storedInTheShownRowOnly()
 void BankListModelTest::rename_droppedLeavesTableAsItWas()
 {
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT * FROM T_BankList_CJ");
+    loadList(model, "SELECT * FROM T_BankList_CJ");
     QVERIFY(model.setData(model.index(0, 1), QStringLiteral("改名")));
     QVERIFY(model.setData(model.index(0, 1), QStringLiteral("再改"))); // still one change
     model.dropPendingChanges();
@@ -160,8 +180,10 @@ void BankListModelTest::rename_droppedLeavesTableAsItWas()
 
 void BankListModelTest::rename_refusedWhereItCannotBeStored()
 {
+    if (Fixture::onServer())
+        QSKIP("the copy to a server takes tables only");
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT * FROM V_Banks");
+    loadList(model, "SELECT * FROM V_Banks");
     QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("改名")));
     QCOMPARE(model.text(0, BankListModel::nameField()), QStringLiteral("云岫营业部"));
 }
@@ -169,7 +191,7 @@ void BankListModelTest::rename_refusedWhereItCannotBeStored()
 void BankListModelTest::rename_failedPostShowsStoredNameAgain()
 {
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT * FROM T_BankList_CJ");
+    loadList(model, "SELECT * FROM T_BankList_CJ");
     QVERIFY(model.setData(model.index(0, 1), QStringLiteral("改名")));
     TestDb::exec("DROP TABLE T_BankList_CJ", Connection::catalogueName());
     QVERIFY_THROWS_EXCEPTION(AppError, model.postRow(0));
@@ -180,8 +202,8 @@ void BankListModelTest::rename_failedPostShowsStoredNameAgain()
 void BankListModelTest::load_failureLeavesNoColumns()
 {
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT * FROM T_BankList_CJ");
-    QVERIFY_THROWS_EXCEPTION(AppError, model.load("SELECT * FROM T_Missing"));
+    loadList(model, "SELECT * FROM T_BankList_CJ");
+    QVERIFY_THROWS_EXCEPTION(AppError, loadList(model, "SELECT * FROM T_Missing"));
     QVERIFY(!model.isLoaded());
     QCOMPARE(model.columnCount(), 0);
     QCOMPARE(model.rowCount(), 0);
@@ -191,7 +213,7 @@ void BankListModelTest::load_failureLeavesNoColumns()
 void BankListModelTest::text_namesMissingColumn()
 {
     BankListModel model(Connection::catalogueName());
-    model.load("SELECT 银行编码 AS code, 银行名称 FROM T_BankList_CJ");
+    loadList(model, "SELECT 银行编码 AS code, 银行名称 FROM T_BankList_CJ");
     QCOMPARE(model.missingFields(), QStringList{"银行编码"});
     QCOMPARE(model.text(0, "银行名称"), QStringLiteral("澄江滨江"));
     QCOMPARE(model.text(5, "银行名称"), QString()); // no such row

@@ -89,6 +89,8 @@ void DataStoreTest::open_refusesWhatIsNotADatabase_data()
 
 void DataStoreTest::open_refusesWhatIsNotADatabase()
 {
+    if (Fixture::onServer())
+        QSKIP("local database files only");
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
     Fixture fixture;
