@@ -98,16 +98,16 @@ void Connection::configure(const QString &name, const QString &connectionString)
 QSqlDatabase Connection::open(const QString &name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isValid())
-        throw AppError(QStringLiteral("数据库连接 %1 不存在！").arg(name));
     if (db.isOpen())
         return db;
-
     const Setup setup = setups().value(name);
     if (setup.problem)
         throw *setup.problem;
-    if (setup.onServer)
+    // Without the server's driver the connection is there but invalid: that is what to say.
+    if (setup.onServer && QSqlDatabase::contains(name))
         return openOnServer(db, setup.server, schemaFor(name));
+    if (!db.isValid())
+        throw AppError(QStringLiteral("数据库连接 %1 不存在！").arg(name));
 
     const QString source = ConnectionString::dataSource(setup.connectionString);
     const QString path = Paths::resolveIn(QStringLiteral("/"), source);

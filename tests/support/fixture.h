@@ -19,7 +19,8 @@ public:
     void writeFile(const QString &relative, const QByteArray &bytes);
     // Configures AccountsConnection and CatalogueConnection on the fixture's files. With
     // VELMORA_TEST_ENGINE=PostgreSQL: on a new database of the test server instead, which gets a
-    // copy of the files as they are now (ServerCopy), and [Database] in velmora.ini naming it.
+    // copy of the files as they are now (ServerCopy), and [Database] in velmora.ini naming it:
+    // what a test writes into the files after connect() does not reach the server.
     void connect();
     // The server database connect() made; empty on SQLite.
     QString serverDatabase() const { return m_serverDatabase; }
