@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/fonts.h"
+#include "shell/groupboxframe.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
 #include "shell/mainform.h"
@@ -75,6 +76,7 @@ int runApplication(int argc, char *argv[])
 
         Fonts::install();
         app.setFont(Fonts::windowFont());
+        GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());
         if (const QString problem = DataFolder::prepare(); !problem.isEmpty())
             Messages::showError(nullptr, problem);
