@@ -3,6 +3,7 @@
 #include "access/importcommand.h"
 #include "shell/appstate.h"
 #include "shell/commandline.h"
+#include "shell/fontconfigwarmup.h"
 #include "shell/fonts.h"
 #include "shell/groupboxframe.h"
 #include "shell/instanceguard.h"
@@ -66,6 +67,7 @@ int runApplication(int argc, char *argv[])
 
     int exitCode = 0;
     {
+        FontconfigWarmUp fontconfig;
         VelmoraApplication app(argc, argv);
         setIdentity();
         QtTranslation::install(app);
@@ -74,6 +76,7 @@ int runApplication(int argc, char *argv[])
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 
+        fontconfig.wait();
         Fonts::install();
         app.setFont(Fonts::windowFont());
         GroupBoxFrame::preload();
