@@ -114,8 +114,8 @@ QString combine(const QString &a, const QString &b, bool subtract)
     QString result(a.size() + 1, QLatin1Char('0'));
     int carry = 0;
     for (qsizetype i = a.size() - 1; i >= 0; --i) {
-        int digit = a.at(i).digitValue() + (subtract ? -(b.at(i).digitValue() + carry)
-                                                     : b.at(i).digitValue() + carry);
+        int digit = a.at(i).digitValue() +
+                    (subtract ? -(b.at(i).digitValue() + carry) : b.at(i).digitValue() + carry);
         carry = 0;
         if (digit < 0) {
             digit += 10;

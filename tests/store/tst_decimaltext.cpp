@@ -75,12 +75,24 @@ void DecimalTextTest::sum_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("beyond a double") << "12345678901234.5678" << "0.0001" << "12345678901234.5679";
-    QTest::newRow("carry into a new digit") << "999.99" << "0.01" << "1000";
-    QTest::newRow("borrow") << "1000" << "-0.01" << "999.99";
-    QTest::newRow("smaller minus larger") << "0.5" << "-12.25" << "-11.75";
-    QTest::newRow("both negative") << "-1.5" << "-2.75" << "-4.25";
-    QTest::newRow("to zero") << "-3.1" << "3.1" << "0";
+    QTest::newRow("beyond a double") << "12345678901234.5678"
+                                     << "0.0001"
+                                     << "12345678901234.5679";
+    QTest::newRow("carry into a new digit") << "999.99"
+                                            << "0.01"
+                                            << "1000";
+    QTest::newRow("borrow") << "1000"
+                            << "-0.01"
+                            << "999.99";
+    QTest::newRow("smaller minus larger") << "0.5"
+                                          << "-12.25"
+                                          << "-11.75";
+    QTest::newRow("both negative") << "-1.5"
+                                   << "-2.75"
+                                   << "-4.25";
+    QTest::newRow("to zero") << "-3.1"
+                             << "3.1"
+                             << "0";
 }
 
 void DecimalTextTest::sum()
