@@ -219,7 +219,7 @@ void waitForKeys(AccountTableModel *model)
 // What the account list window costs, on whichever engine the accounts connection opens.
 struct ListFigures
 {
-    Span firstOpen, open, keysDone, last, lastAtOnce, sort, unsort, find, reopen;
+    Span firstOpen, open, keysDone, last, lastAtOnce, sort, unsort, find, findDigits, reopen;
     double rssOpen = 0, rssEnd = 0;
     int pages = 0;
 };
@@ -291,18 +291,24 @@ ListFigures measureList()
     });
     // Near the end: only the last account but one has it in its name. The best of three, as
     // for the bare read.
-    const QString wanted = QStringLiteral("客户%1").arg(Accounts - 1);
-    figures.find = {1e9, 1e9};
-    for (int i = 0; i < 3; ++i) {
-        grid->setCurrentRow(0);
-        figures.find = best(figures.find, timed([&] {
-                                if (!grid->findNext(wanted))
-                                    qFatal("find failed");
-                                painted->waitForPaint();
-                            }));
-        if (grid->currentRow() != Accounts - 2)
-            qFatal("find went to row %d", grid->currentRow());
-    }
+    // Digits (an account number) may be in the money and date columns too.
+    const auto findNearTheEnd = [&](const QString &wanted) {
+        Span found{1e9, 1e9};
+        for (int i = 0; i < 3; ++i) {
+            grid->setCurrentRow(0);
+            found = best(found, timed([&] {
+                             if (!grid->findNext(wanted))
+                                 qFatal("find failed");
+                             painted->waitForPaint();
+                         }));
+            if (grid->currentRow() != Accounts - 2)
+                qFatal("find went to row %d", grid->currentRow());
+        }
+        return found;
+    };
+    figures.find = findNearTheEnd(QStringLiteral("客户%1").arg(Accounts - 1));
+    figures.findDigits =
+        findNearTheEnd(QStringLiteral("62880%1").arg(Accounts - 1, 14, 10, QLatin1Char('0')));
     figures.reopen = timed([&] {
         form->openAccountQuery();
         painted->waitForPaint();
@@ -339,6 +345,7 @@ void measureOnServer(const ListFigures &sqlite)
     beside("sort by a money column (title click)", on.sort, sqlite.sort);
     beside("back to storage order", on.unsort, sqlite.unsort);
     beside("find a text near the end (best of 3)", on.find, sqlite.find);
+    beside("find an account number near the end", on.findDigits, sqlite.findDigits);
     beside("reopen the list", on.reopen, sqlite.reopen);
     std::printf("%-46s %9.1f ms %9.1f ms   (this process's CPU: open, sort, find)\n", "",
                 on.open.cpu + on.sort.cpu + on.find.cpu,
@@ -391,6 +398,7 @@ int runSize(int accounts)
     row("back to storage order", f.unsort);
     row("find a text near the end (best of 3)", f.find);
     ratio("  find / bare read", f.find, bare, 0.5);
+    row("find an account number near the end", f.findDigits);
     row("reopen the list", f.reopen);
     std::printf("%-46s %9.1f MB\n", "resident with the bank open", f.rssOpen);
     std::printf("%-46s %9.1f MB\n", "resident before the window", rssBefore);

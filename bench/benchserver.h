@@ -36,8 +36,9 @@ public:
         clock.start();
         try {
             ServerCopy(Paths::accountsDatabase(), {}).run(m_server, {});
-            QSqlQuery analyze(ServerConnection(m_server, {}).database());
-            analyze.exec(QStringLiteral("ANALYZE"));
+            // Statistics, as the server's autovacuum would gather them soon after.
+            ServerConnection connection(m_server, {});
+            QSqlQuery(connection.database()).exec(QStringLiteral("ANALYZE"));
         } catch (const AppError &error) {
             qFatal("copy to the server: %s (%s)", qPrintable(error.text()),
                    qPrintable(error.detail()));
