@@ -206,17 +206,23 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-// The statement lines of an account, on the engine the program uses.
+// Rows of the table, on the engine the program uses; with a number, of that account only.
+qint64 rowsOf(const QString &table, qint64 number = -1)
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + TableNames::quote(table);
+    if (number >= 0)
+        sql += QStringLiteral(" WHERE %1=%2")
+                   .arg(TableNames::quote(QStringLiteral("indexID")))
+                   .arg(number);
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    if (!query.exec(sql) || !query.next())
+        qFatal("cannot count: %s", qPrintable(sql));
+    return query.value(0).toLongLong();
+}
+
 qint64 linesOf(qint64 number)
 {
-    QSqlQuery query(Connection::open(Connection::accountsName()));
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2=%3")
-                        .arg(TableNames::quote(TableNames::statementLineTable(BankCode)),
-                             TableNames::quote(QStringLiteral("indexID")))
-                        .arg(number)) ||
-        !query.next())
-        qFatal("cannot count the lines of account %lld", number);
-    return query.value(0).toLongLong();
+    return rowsOf(TableNames::statementLineTable(BankCode), number);
 }
 
 struct StoreTimes
@@ -262,7 +268,7 @@ WindowTimes windowRounds(QElapsedTimer &clock, const double &askedMs)
     // The rest of the keys come from the event loop, as for a user.
     while (!model->keysComplete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (model->recordCount() != Accounts)
+    if (model->recordCount() != rowsOf(TableNames::accountTable(BankCode)))
         qFatal("the list holds %d rows", model->recordCount());
 
     // The toolbar, as the user reaches the commands.
