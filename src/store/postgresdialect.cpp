@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/connection.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
 
@@ -50,6 +51,12 @@ void PostgresDialect::setUp(QSqlDatabase &db) const
 {
     // Money is numeric(19,4): read as its text, never through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Another clerk's lock is waited for as long as SQLite waits for a busy file, not for ever:
+    // then the statement fails as busy and the user may try again.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SET lock_timeout = ") +
+                    QString::number(Connection::busyTimeout())))
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
 }
 
 QString PostgresDialect::name(const QString &identifier) const
