@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 // The pieces of statement text and the catalogue questions that differ between database
@@ -25,6 +26,7 @@ public:
     static const SqlDialect &of(const QSqlDatabase &db);
     static const SqlDialect &of(const QString &connectionName); // opens it when needed
     static const SqlDialect &forDriver(const QString &driverName);
+    static const SqlDialect *find(const QString &driverName); // null for a driver without one
 
     // Sets up a newly opened connection for the statements below. Throws AppError.
     static void prepare(QSqlDatabase &db);
@@ -35,6 +37,16 @@ public:
 
     // What starts a transaction that will write.
     virtual QString beginTransaction() const = 0;
+    // Taken first in a transaction that numbers rows of the table by MAX+1, so that two clerks
+    // never hand out one number; nothing where beginTransaction() already serializes writers.
+    virtual std::optional<SqlStatement> lockNumbering(const QString &table) const = 0;
+    // Appended to a SELECT of rows the transaction goes on to copy or delete, so that no other
+    // transaction changes or deletes them before it ends.
+    virtual QString lockForShare() const = 0;
+    virtual QString lockForUpdate() const = 0;
+    // Whether the engine gave up the statement's transaction for another one it got in the way
+    // of (a deadlock, a serialization failure): the same work run again may well succeed.
+    virtual bool isConflict(const QSqlError &error) const = 0;
 
     // The expression naming a row's key in the table: whole numbers, ascending with storage
     // order. Throws AppError when the table has no such key.
@@ -51,6 +63,9 @@ public:
     virtual Inserted inserted(QSqlQuery &query) const = 0;
     // A condition true for one row of the table, the same one each time (the first stored).
     virtual QString isFirstRow(const QString &quotedTable) const = 0;
+
+    // A condition true where the column holds the bound value, NULL matching NULL.
+    virtual QString sameValue(const QString &quotedField) const = 0;
 
     // " LIMIT n".
     QString limit(int count) const;

@@ -41,6 +41,27 @@ QString SqliteDialect::beginTransaction() const
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+std::optional<SqlStatement> SqliteDialect::lockNumbering(const QString &) const
+{
+    return std::nullopt;
+}
+
+QString SqliteDialect::lockForShare() const
+{
+    return {};
+}
+
+QString SqliteDialect::lockForUpdate() const
+{
+    return {};
+}
+
+bool SqliteDialect::isConflict(const QSqlError &) const
+{
+    // Writers wait their turn for the one write lock; none is ever given up for another.
+    return false;
+}
+
 QString SqliteDialect::rowKey(const QSqlDatabase &db, const QString &table) const
 {
     // A column may take one of the rowid's names; it then no longer names the rowid.
@@ -72,6 +93,11 @@ SqlDialect::Inserted SqliteDialect::inserted(QSqlQuery &query) const
 QString SqliteDialect::isFirstRow(const QString &quotedTable) const
 {
     return QStringLiteral("rowid=(SELECT rowid FROM ") + quotedTable + limit(1) + QLatin1Char(')');
+}
+
+QString SqliteDialect::sameValue(const QString &quotedField) const
+{
+    return quotedField + QStringLiteral(" IS ?");
 }
 
 QString SqliteDialect::orderTerm(const QString &quotedField, bool descending) const

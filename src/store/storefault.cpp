@@ -1,7 +1,10 @@
 #include "store/storefault.h"
 
+#include "store/sqldialect.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <cerrno>
@@ -78,6 +81,11 @@ QString StoreFault::refusedText()
 QString StoreFault::otherText()
 {
     return QStringLiteral("数据库操作没有完成。数据没有改变。");
+}
+
+QString StoreFault::conflictText()
+{
+    return QStringLiteral("另一台电脑同时在修改这些记录，操作没有完成。数据没有改变，请再试一次。");
 }
 
 AppError::Kind StoreFault::kindOf(const QSqlError &error)
@@ -164,11 +172,22 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
         break;
     case Kind::Unreachable:
     case Kind::LoginRefused:
+    case Kind::Conflict:
+    case Kind::ChangedElsewhere:
+    case Kind::DeletedElsewhere:
     case Kind::Other:
         text = otherText();
         break;
     }
     return AppError(text, detail, kind);
+}
+
+AppError StoreFault::fromSql(const QSqlDatabase &db, const QSqlError &error)
+{
+    const SqlDialect *dialect = SqlDialect::find(db.driverName());
+    if (dialect && dialect->isConflict(error))
+        return AppError(conflictText(), error.text().trimmed(), AppError::Kind::Conflict);
+    return fromSql(error, db.databaseName());
 }
 
 AppError StoreFault::fromFileWrite(const QString &path, const QString &errorString,
