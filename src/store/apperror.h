@@ -41,7 +41,8 @@ public:
     // the data, and the user can do something about it.
     bool isMachineFault() const
     {
-        return m_kind == Kind::DiskFull || m_kind == Kind::ReadOnly || m_kind == Kind::Busy;
+        return m_kind == Kind::DiskFull || m_kind == Kind::ReadOnly || m_kind == Kind::Busy ||
+               m_kind == Kind::Conflict;
     }
 
 private:

@@ -11,11 +11,11 @@ QSqlQuery BoundQuery::run(const QSqlDatabase &db, const SqlStatement &statement)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement.text))
-        throw StoreFault::fromSql(db, query.lastError());
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
     for (const QVariant &value : statement.values)
         query.addBindValue(value);
     if (!query.exec())
-        throw StoreFault::fromSql(db, query.lastError());
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
     return query;
 }
 

@@ -66,12 +66,6 @@ QString PostgresDialect::lockForUpdate() const
     return QStringLiteral(" FOR UPDATE");
 }
 
-bool PostgresDialect::isConflict(const QSqlError &error) const
-{
-    const QString state = error.nativeErrorCode();
-    return state == QLatin1String("40001") || state == QLatin1String("40P01");
-}
-
 QString PostgresDialect::rowKey(const QSqlDatabase &db, const QString &table) const
 {
     QSqlQuery query = BoundQuery::run(

@@ -13,7 +13,6 @@ public:
     std::optional<SqlStatement> lockNumbering(const QString &table) const override;
     QString lockForShare() const override;
     QString lockForUpdate() const override;
-    bool isConflict(const QSqlError &error) const override;
 
     QString rowKey(const QSqlDatabase &db, const QString &table) const override;
     QString returningKey(const QString &key) const override;

@@ -19,20 +19,13 @@ const SqlDialect &SqlDialect::of(const QString &connectionName)
 
 const SqlDialect &SqlDialect::forDriver(const QString &driverName)
 {
-    if (const SqlDialect *dialect = find(driverName))
-        return *dialect;
-    throw AppError(QStringLiteral("不支持数据库驱动 %1。").arg(driverName));
-}
-
-const SqlDialect *SqlDialect::find(const QString &driverName)
-{
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
     if (driverName == QLatin1String("QSQLITE"))
-        return &sqlite;
+        return sqlite;
     if (driverName == QLatin1String("QPSQL"))
-        return &postgres;
-    return nullptr;
+        return postgres;
+    throw AppError(QStringLiteral("不支持数据库驱动 %1。").arg(driverName));
 }
 
 void SqlDialect::prepare(QSqlDatabase &db)

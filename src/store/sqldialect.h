@@ -10,7 +10,6 @@
 #include <optional>
 
 class QSqlDatabase;
-class QSqlError;
 class QSqlQuery;
 
 // The pieces of statement text and the catalogue questions that differ between database
@@ -26,7 +25,6 @@ public:
     static const SqlDialect &of(const QSqlDatabase &db);
     static const SqlDialect &of(const QString &connectionName); // opens it when needed
     static const SqlDialect &forDriver(const QString &driverName);
-    static const SqlDialect *find(const QString &driverName); // null for a driver without one
 
     // Sets up a newly opened connection for the statements below. Throws AppError.
     static void prepare(QSqlDatabase &db);
@@ -44,9 +42,6 @@ public:
     // transaction changes or deletes them before it ends.
     virtual QString lockForShare() const = 0;
     virtual QString lockForUpdate() const = 0;
-    // Whether the engine gave up the statement's transaction for another one it got in the way
-    // of (a deadlock, a serialization failure): the same work run again may well succeed.
-    virtual bool isConflict(const QSqlError &error) const = 0;
 
     // The expression naming a row's key in the table: whole numbers, ascending with storage
     // order. Throws AppError when the table has no such key.

@@ -56,12 +56,6 @@ QString SqliteDialect::lockForUpdate() const
     return {};
 }
 
-bool SqliteDialect::isConflict(const QSqlError &) const
-{
-    // Writers wait their turn for the one write lock; none is ever given up for another.
-    return false;
-}
-
 QString SqliteDialect::rowKey(const QSqlDatabase &db, const QString &table) const
 {
     // A column may take one of the rowid's names; it then no longer names the rowid.

@@ -1,10 +1,7 @@
 #include "store/storefault.h"
 
-#include "store/sqldialect.h"
-
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <cerrno>
@@ -39,8 +36,12 @@ AppError::Kind serverKind(const QString &state)
         return Kind::DiskFull;
     if (state == u"25006") // the server takes no writes (a standby)
         return Kind::ReadOnly;
-    // Another clerk's lock or transaction was in the way; trying again may work.
-    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006")
+    // Given up for another clerk's transaction (a serialization failure, a deadlock): the same
+    // work run again may well succeed.
+    if (state == u"40001" || state == u"40P01")
+        return Kind::Conflict;
+    // Another clerk's lock was in the way for too long.
+    if (state == u"55P03" || state == u"55006")
         return Kind::Busy;
     if (state == u"42P01" || state == u"42703")
         return Kind::MissingObject;
@@ -215,9 +216,11 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
     case Kind::Refused:
         text = refusedText();
         break;
+    case Kind::Conflict:
+        text = conflictText();
+        break;
     case Kind::Unreachable:
     case Kind::LoginRefused:
-    case Kind::Conflict:
     case Kind::ChangedElsewhere:
     case Kind::DeletedElsewhere:
     case Kind::Other:
@@ -225,14 +228,6 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
         break;
     }
     return AppError(text, detail, kind);
-}
-
-AppError StoreFault::fromSql(const QSqlDatabase &db, const QSqlError &error)
-{
-    const SqlDialect *dialect = SqlDialect::find(db.driverName());
-    if (dialect && dialect->isConflict(error))
-        return AppError(conflictText(), error.text().trimmed(), AppError::Kind::Conflict);
-    return fromSql(error, db.databaseName());
 }
 
 AppError StoreFault::fromFileWrite(const QString &path, const QString &errorString,

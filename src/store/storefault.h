@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QSqlDatabase;
 class QSqlError;
 
 // Turns what the driver or the file system reports into an error the user can read: a sentence
@@ -25,9 +24,6 @@ public:
 
     // A failed statement; file is the database it ran on (it names a missing or damaged file).
     static AppError fromSql(const QSqlError &error, const QString &file = {});
-    // The same for a statement run on the connection, whose engine tells a conflict with
-    // another clerk's work apart.
-    static AppError fromSql(const QSqlDatabase &db, const QSqlError &error);
     static AppError::Kind kindOf(const QSqlError &error);
     // A file that could not be written; otherText is the sentence for reasons other than a full
     // disk or a read-only file.

@@ -15,7 +15,7 @@ inline void run(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        throw StoreFault::fromSql(db, query.lastError());
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
 }
 } // namespace TransactionStep
 
