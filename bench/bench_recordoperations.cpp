@@ -1,9 +1,11 @@
 // Times new, copy and delete of an account in a large bank (100,000 accounts, 1,000,000
 // statement lines) through the account list window, each until the list is painted again with
-// the row concerned current, next to the same statements run with the bare SQLite library.
+// the row concerned current, next to the same statements run with the bare SQLite library. Given
+// a server (benchserver.h), the same on it too, beside SQLite.
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
 #include "accounts/bankoptionform.h"
+#include "benchserver.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -203,15 +206,23 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-qint64 count(const QString &sql)
+// Rows of the table, on the engine the program uses; with a number, of that account only.
+qint64 rowsOf(const QString &table, qint64 number = -1)
 {
-    sqlite3 *db = nullptr;
-    const QString path = Paths::dataDir() + QStringLiteral("DATA/myDB.mdb");
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
-          "open");
-    const qint64 result = runBare(db, {sql, {}});
-    sqlite3_close(db);
-    return result;
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + TableNames::quote(table);
+    if (number >= 0)
+        sql += QStringLiteral(" WHERE %1=%2")
+                   .arg(TableNames::quote(QStringLiteral("indexID")))
+                   .arg(number);
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    if (!query.exec(sql) || !query.next())
+        qFatal("cannot count: %s", qPrintable(sql));
+    return query.value(0).toLongLong();
+}
+
+qint64 linesOf(qint64 number)
+{
+    return rowsOf(TableNames::statementLineTable(BankCode), number);
 }
 
 struct StoreTimes
@@ -239,11 +250,99 @@ StoreTimes storeRounds(qint64 oldNumber)
     return times;
 }
 
+struct WindowTimes
+{
+    QList<double> creates, copies, deletes, questions;
+    StoreTimes store;
+};
+
+// New, copy and delete through the toolbar, then through the store alone, on the engine the
+// accounts connection opens; clock and askedMs are the message hook's.
+WindowTimes windowRounds(QElapsedTimer &clock, const double &askedMs)
+{
+    auto form = std::make_unique<TBankOptionForm>();
+    form->show();
+    AccountGrid *grid = form->grid();
+    grid->viewport()->grab();
+    AccountTableModel *model = form->accountModel();
+    // The rest of the keys come from the event loop, as for a user.
+    while (!model->keysComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (model->recordCount() != rowsOf(TableNames::accountTable(BankCode)))
+        qFatal("the list holds %d rows", model->recordCount());
+
+    // The toolbar, as the user reaches the commands.
+    const auto click = [&form](const char *name) {
+        form->findChild<QToolButton *>(QLatin1String(name))->click();
+    };
+    WindowTimes t;
+    const auto timed = [&](auto step) {
+        clock.start();
+        step();
+        grid->viewport()->grab(); // until the reopened list is painted
+        return clock.nsecsElapsed() / 1e6;
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        const int before = model->recordCount();
+        t.creates << timed([&] { click("NewButton"); });
+        click("SaveButton");
+        if (model->recordCount() != before + 1)
+            qFatal("new added no row");
+
+        grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
+        t.copies << timed([&] { click("CopyButton"); });
+        const QString copied = AccountListState::LastCopiedAccountId;
+        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
+            qFatal("the copy is not current");
+        if (linesOf(copied.toLongLong()) != LinesOfCopied)
+            qFatal("the copy lacks its lines");
+
+        const double deleteMs = timed([&] { click("DeleteButton"); });
+        t.questions << askedMs;
+        t.deletes << deleteMs - askedMs;
+        if (linesOf(copied.toLongLong()))
+            qFatal("the deleted copy left lines");
+        if (model->recordCount() != before + 1)
+            qFatal("delete left %d rows", model->recordCount());
+    }
+    form->close();
+    form.reset();
+    t.store = storeRounds(Accounts);
+    return t;
+}
+
 void row(const char *what, double ms, double storeMs, double bareMs)
 {
     const double ratio = ms / bareMs;
     std::printf("%-40s %7.1f ms %7.1f ms %9.1f ms %6.2f x  (goal <= 1.20: %s)\n", what, ms, storeMs,
                 bareMs, ratio, ratio <= 1.2 ? "met" : "NOT MET");
+}
+// A server figure beside SQLite's: wall time is what the clerk waits for.
+void beside(const char *what, const QList<double> &server, const QList<double> &sqlite)
+{
+    const double ratio = median(server) / median(sqlite);
+    std::printf("%-40s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, median(server),
+                median(sqlite), ratio, ratio <= 3 ? "met" : "NOT MET");
+}
+
+void measureOnServer(const WindowTimes &sqlite, QElapsedTimer &clock, const double &askedMs)
+{
+    std::printf("\ncopying the bank to the server ...\n");
+    std::fflush(stdout);
+    BenchServer server;
+    if (linesOf(Accounts) != LinesOfCopied)
+        qFatal("the server's copied account has the wrong number of lines");
+    const WindowTimes on = windowRounds(clock, askedMs);
+    std::printf("\nthe same on PostgreSQL (%s, copied in %.1f s); median of %d rounds\n",
+                qPrintable(server.where()), server.loadSeconds(), Rounds);
+    std::printf("%-40s %12s %12s %8s\n", "", "server", "SQLite", "ratio");
+    beside("new account, shown in the list", on.creates, sqlite.creates);
+    beside("copy with 1,000 lines, shown", on.copies, sqlite.copies);
+    beside("delete with 1,000 lines, list updated", on.deletes, sqlite.deletes);
+    beside("  the question, until it shows", on.questions, sqlite.questions);
+    beside("new, store only", on.store.create, sqlite.store.create);
+    beside("copy, store only", on.store.copy, sqlite.store.copy);
+    beside("delete, store only", on.store.remove, sqlite.store.remove);
 }
 } // namespace
 
@@ -280,61 +379,10 @@ int main(int argc, char *argv[])
     AppState::CurrentBankCode = BankCode;
     AppState::AccountListSql = Statements::accountList(BankCode);
 
-    const QString lines = TableNames::quote(TableNames::statementLineTable(BankCode));
-    const QString linesOfCopied =
-        QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines).arg(Accounts);
-    if (count(linesOfCopied) != LinesOfCopied)
+    if (linesOf(Accounts) != LinesOfCopied)
         qFatal("the copied account has the wrong number of lines");
 
-    auto form = std::make_unique<TBankOptionForm>();
-    form->show();
-    AccountGrid *grid = form->grid();
-    grid->viewport()->grab();
-    AccountTableModel *model = form->accountModel();
-    // The rest of the keys come from the event loop, as for a user.
-    while (!model->keysComplete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (model->recordCount() != Accounts)
-        qFatal("the list holds %d rows", model->recordCount());
-
-    // The toolbar, as the user reaches the commands.
-    const auto click = [&form](const char *name) {
-        form->findChild<QToolButton *>(QLatin1String(name))->click();
-    };
-    QList<double> creates, copies, deletes, questions;
-    const auto timed = [&](auto step) {
-        clock.start();
-        step();
-        grid->viewport()->grab(); // until the reopened list is painted
-        return clock.nsecsElapsed() / 1e6;
-    };
-    for (int round = 0; round < Rounds; ++round) {
-        const int before = model->recordCount();
-        creates << timed([&] { click("NewButton"); });
-        click("SaveButton");
-        if (model->recordCount() != before + 1)
-            qFatal("new added no row");
-
-        grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
-        copies << timed([&] { click("CopyButton"); });
-        const QString copied = AccountListState::LastCopiedAccountId;
-        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
-            qFatal("the copy is not current");
-        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)) !=
-            LinesOfCopied)
-            qFatal("the copy lacks its lines");
-
-        const double deleteMs = timed([&] { click("DeleteButton"); });
-        questions << askedMs;
-        deletes << deleteMs - askedMs;
-        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)))
-            qFatal("the deleted copy left lines");
-        if (model->recordCount() != before + 1)
-            qFatal("delete left %d rows", model->recordCount());
-    }
-    form->close();
-    form.reset();
-    const StoreTimes store = storeRounds(Accounts);
+    const WindowTimes sqlite = windowRounds(clock, askedMs);
     Connection::release(Connection::accountsName());
 
     const BareTimes bare = bareRounds(database, Accounts);
@@ -342,17 +390,21 @@ int main(int argc, char *argv[])
                 Rounds);
     std::printf("%-40s %10s %10s %12s %18s\n", "", "window", "store only", "bare SQLite",
                 "window / bare");
-    row("new account, shown in the list", median(creates), median(store.create),
+    row("new account, shown in the list", median(sqlite.creates), median(sqlite.store.create),
         median(bare.create));
-    row("copy with 1,000 lines, shown", median(copies), median(store.copy), median(bare.copy));
-    row("delete with 1,000 lines, list updated", median(deletes), median(store.remove),
-        median(bare.remove));
+    row("copy with 1,000 lines, shown", median(sqlite.copies), median(sqlite.store.copy),
+        median(bare.copy));
+    row("delete with 1,000 lines, list updated", median(sqlite.deletes),
+        median(sqlite.store.remove), median(bare.remove));
     std::printf("%-40s %7.1f ms  (before the delete: naming the accounts, counting lines)\n",
-                "  the question, until it shows", median(questions));
+                "  the question, until it shows", median(sqlite.questions));
     std::printf(
         "window: the toolbar command until the list is painted again (the row's key added\n"
         "or removed, no other key read; a delete from the answer to its question); store\n"
         "only: the transaction alone; bare: the same statements and transaction through the\n"
         "SQLite library.\n");
+    std::fflush(stdout);
+    if (BenchServer::requested())
+        measureOnServer(sqlite, clock, askedMs);
     return 0;
 }

@@ -2,12 +2,14 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/connection.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 // Table names go to the catalogue quoted, as the statements name them: exact case, found
@@ -28,12 +30,33 @@ QString likePattern(const QString &text)
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
+
+bool hasAsciiLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+// Whether the text is made of ASCII digits and the other characters given only.
+bool onlyDigitsAnd(const QString &text, QStringView others)
+{
+    return std::all_of(text.cbegin(), text.cend(), [others](QChar c) {
+        return (c >= u'0' && c <= u'9') || others.contains(c);
+    });
+}
 } // namespace
 
 void PostgresDialect::setUp(QSqlDatabase &db) const
 {
     // Money is numeric(19,4): read as its text, never through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Another clerk's lock is waited for as long as SQLite waits for a busy file, not for ever:
+    // then the statement fails as busy and the user may try again.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SET lock_timeout = ") +
+                    QString::number(Connection::busyTimeout())))
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
 }
 
 QString PostgresDialect::name(const QString &identifier) const
@@ -145,13 +168,37 @@ SqlDialect::Condition PostgresDialect::anyContains(const QStringList &quotedFiel
     if (quotedFields.isEmpty())
         return {QStringLiteral("false"), {}};
     const QString pattern = likePattern(text);
+    // ILIKE folds every character by the locale, a few times dearer than LIKE; without ASCII
+    // letters in the text there is no case to fold.
+    const QString like = hasAsciiLetter(text) ? QStringLiteral(" AS text) ILIKE ? ESCAPE '\\'")
+                                              : QStringLiteral(" AS text) LIKE ? ESCAPE '\\'");
     QStringList terms;
     QVariantList values;
     for (const QString &field : quotedFields) {
-        terms << QStringLiteral("CAST(") + field + QStringLiteral(" AS text) ILIKE ? ESCAPE '\\'");
+        terms << QStringLiteral("CAST(") + field + like;
         values << pattern;
     }
     return {QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values};
+}
+
+bool PostgresDialect::mayContain(FieldKind kind, const QString &text) const
+{
+    // Typed columns, read as the server writes them out: "-1234.5000", "2024-02-29 08:05:09",
+    // "true". Writing a number or a date-time out is the dearest part of a search.
+    switch (kind) {
+    case FieldKind::Currency:
+        return onlyDigitsAnd(text, u"-.");
+    case FieldKind::DateTime:
+    case FieldKind::Date:
+    case FieldKind::Time:
+        return onlyDigitsAnd(text, u"-:. ");
+    case FieldKind::Boolean:
+        return QStringLiteral("true").contains(text, Qt::CaseInsensitive) ||
+               QStringLiteral("false").contains(text, Qt::CaseInsensitive);
+    case FieldKind::Other:
+        break;
+    }
+    return true;
 }
 
 SqlDialect::Condition PostgresDialect::keyIn(const QString &key, const QList<qint64> &keys) const
