@@ -70,6 +70,25 @@ QString PostgresDialect::beginTransaction() const
     return QStringLiteral("BEGIN");
 }
 
+std::optional<SqlStatement> PostgresDialect::lockNumbering(const QString &table) const
+{
+    // A lock of our own per table rather than a table lock: edits of the table go on meanwhile.
+    // The first key keeps it apart from any other program's advisory locks on the database.
+    return SqlStatement{QStringLiteral("SELECT pg_advisory_xact_lock(1447382093,hashtext("
+                                       "current_schema()||'.'||?))"),
+                        {table}};
+}
+
+QString PostgresDialect::lockForShare() const
+{
+    return QStringLiteral(" FOR SHARE");
+}
+
+QString PostgresDialect::lockForUpdate() const
+{
+    return QStringLiteral(" FOR UPDATE");
+}
+
 QString PostgresDialect::rowKey(const QSqlDatabase &db, const QString &table) const
 {
     QSqlQuery query = BoundQuery::run(
@@ -114,6 +133,11 @@ SqlDialect::Inserted PostgresDialect::inserted(QSqlQuery &query) const
 QString PostgresDialect::isFirstRow(const QString &quotedTable) const
 {
     return QStringLiteral("ctid=(SELECT ctid FROM ") + quotedTable + limit(1) + QLatin1Char(')');
+}
+
+QString PostgresDialect::sameValue(const QString &quotedField) const
+{
+    return quotedField + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
 QString PostgresDialect::orderTerm(const QString &quotedField, bool descending) const

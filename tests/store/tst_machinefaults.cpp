@@ -271,7 +271,10 @@ void MachineFaultsTest::classify_data()
         << "ERROR:  invalid byte sequence" << int(K::Refused) << StoreFault::refusedText();
     QTest::newRow("server, other clerk's transaction")
         << "40001"
-        << "ERROR:  could not serialize access" << int(K::Busy) << StoreFault::busyText();
+        << "ERROR:  could not serialize access" << int(K::Conflict) << StoreFault::conflictText();
+    QTest::newRow("server, deadlock")
+        << "40P01"
+        << "ERROR:  deadlock detected" << int(K::Conflict) << StoreFault::conflictText();
     QTest::newRow("server, lock not had in time")
         << "55P03"
         << "ERROR:  canceling statement due to lock timeout" << int(K::Busy)
