@@ -64,6 +64,16 @@ QSqlDatabase prepared(QSqlDatabase &db)
     return db;
 }
 
+// The catalogue's pictures, several megabytes a category, are read in one pass each time a
+// category is shown: SQLite's default cache of 2 MB never holds them until the next read, and
+// filling it cost the catalogue's first show most of its time. A quarter of a megabyte keeps the
+// small lookups (last bank, bank lists) cached.
+void keepPageCacheSmall(QSqlDatabase &db)
+{
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA cache_size = -256"));
+}
+
 QString schemaCountSql()
 {
     return QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN "
@@ -155,6 +165,8 @@ QSqlDatabase Connection::open(const QString &name)
             throw error;
         throw AppError(StoreFault::damagedText(path), error.detail(), AppError::Kind::Damaged);
     }
+    if (name == catalogueName())
+        keepPageCacheSmall(db);
     return prepared(db);
 }
 

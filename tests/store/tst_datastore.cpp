@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 class DataStoreTest : public QObject
@@ -23,6 +24,7 @@ private slots:
     void connectionString_readsPartsBack();
     void open_refusesWhatIsNotADatabase_data();
     void open_refusesWhatIsNotADatabase();
+    void open_catalogueKeepsASmallPageCache();
     void dataSet_readsRowsAndBindsQuotes();
     void fieldKinds_fromDeclaredTypes_data();
     void fieldKinds_fromDeclaredTypes();
@@ -106,6 +108,25 @@ void DataStoreTest::open_refusesWhatIsNotADatabase()
     }
     // A failed open never leaves a new empty database behind.
     QCOMPARE(QFile::exists(fixture.path("DATA/myDB.mdb")), content != "-");
+}
+
+void DataStoreTest::open_catalogueKeepsASmallPageCache()
+{
+    if (Fixture::onServer())
+        QSKIP("local database files only");
+    Fixture fixture;
+    fixture.writeCatalogue("CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n");
+    fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
+    fixture.connect();
+    const auto cacheSize = [](const QString &connection) {
+        QSqlQuery query(Connection::open(connection));
+        return query.exec(QStringLiteral("PRAGMA cache_size")) && query.next()
+                   ? query.value(0).toInt()
+                   : 0;
+    };
+    QCOMPARE(cacheSize(Connection::catalogueName()), -256);
+    // The account lists page through large tables: they keep SQLite's own size.
+    QCOMPARE(cacheSize(Connection::accountsName()), -2000);
 }
 
 void DataStoreTest::dataSet_readsRowsAndBindsQuotes()
