@@ -1,5 +1,7 @@
 #include "reports/reportdocument.h"
 
+#include "store/decimaltext.h"
+
 ReportDocument ReportDocument::list(const QString &bankName, const QDate &date,
                                     const ReportTable &rows)
 {
@@ -31,12 +33,15 @@ QString ReportDocument::heading() const
 
 QStringList ReportDocument::columnTotals() const
 {
-    QList<double> sums(m_table.columnCount(), 0.0);
+    // Added as exact decimals: a server's numeric money has more digits than a double holds.
+    QStringList sums(m_table.columnCount(), QStringLiteral("0"));
     const int rows = m_table.rowCount();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < m_table.columnCount(); ++column) {
-            if (m_table.column(column).kind == FieldKind::Currency)
-                sums[column] += m_table.value(row, column).toDouble();
+            if (m_table.column(column).kind != FieldKind::Currency)
+                continue;
+            if (const auto value = DecimalText::fromValue(m_table.value(row, column)))
+                sums[column] = DecimalText::sum(sums.at(column), *value);
         }
     }
     QStringList cells;

@@ -52,6 +52,18 @@ void useDriver(const QString &name, const QString &driver)
     QSqlDatabase::addDatabase(driver, name);
 }
 
+// An open connection with the engine's session settings, or closed again when they fail.
+QSqlDatabase prepared(QSqlDatabase &db)
+{
+    try {
+        SqlDialect::prepare(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
 QString schemaCountSql()
 {
     return QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN "
@@ -143,13 +155,7 @@ QSqlDatabase Connection::open(const QString &name)
             throw error;
         throw AppError(StoreFault::damagedText(path), error.detail(), AppError::Kind::Damaged);
     }
-    try {
-        SqlDialect::prepare(db);
-    } catch (...) {
-        db.close();
-        throw;
-    }
-    return db;
+    return prepared(db);
 }
 
 bool Connection::isReadOnly(const QString &name)
@@ -204,13 +210,7 @@ QSqlDatabase Connection::openOnServer(QSqlDatabase &db, const ServerSettings &se
                            .arg(server.where(), what, schema),
                        detail, AppError::Kind::MissingObject);
     }
-    try {
-        SqlDialect::prepare(db);
-    } catch (...) {
-        db.close();
-        throw;
-    }
-    return db;
+    return prepared(db);
 }
 
 Connection::TestAnswer Connection::test(const ServerSettings &server, const QString &password)
@@ -222,6 +222,16 @@ Connection::TestAnswer Connection::test(const ServerSettings &server, const QStr
         QString version;
         if (query.exec(QStringLiteral("SHOW server_version")) && query.next())
             version = query.value(0).toString();
+        int versionNumber = 0;
+        if (query.exec(QStringLiteral("SHOW server_version_num")) && query.next())
+            versionNumber = query.value(0).toInt();
+        // The oldest server the program is tried on; older ones fail in odd places later.
+        if (versionNumber > 0 && versionNumber < 130000) {
+            answer.text =
+                QStringLiteral("%1 上的 PostgreSQL 是 %2 版，本程序需要 13 或更新的版本。")
+                    .arg(server.where(), version);
+            return answer;
+        }
         if (query.exec(schemaCountSql()) && query.next())
             answer.tables = query.value(0).toInt();
         answer.ok = true;

@@ -87,6 +87,88 @@ QString DecimalText::rounded(const QString &decimal, int places)
     return negative && !zero ? QLatin1Char('-') + result : result;
 }
 
+namespace {
+
+struct Digits
+{
+    bool negative = false;
+    QString all; // whole and fraction digits, the point left out
+};
+
+Digits digitsOf(const QString &decimal, qsizetype wholeWidth, qsizetype places)
+{
+    Digits d;
+    d.negative = decimal.startsWith(QLatin1Char('-'));
+    const QString text = d.negative ? decimal.mid(1) : decimal;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    d.all = whole.rightJustified(wholeWidth, QLatin1Char('0')) +
+            fraction.leftJustified(places, QLatin1Char('0'));
+    return d;
+}
+
+// a + b or a - b on equally long digit strings; for a subtraction a must not be smaller.
+QString combine(const QString &a, const QString &b, bool subtract)
+{
+    QString result(a.size() + 1, QLatin1Char('0'));
+    int carry = 0;
+    for (qsizetype i = a.size() - 1; i >= 0; --i) {
+        int digit = a.at(i).digitValue() +
+                    (subtract ? -(b.at(i).digitValue() + carry) : b.at(i).digitValue() + carry);
+        carry = 0;
+        if (digit < 0) {
+            digit += 10;
+            carry = 1;
+        } else if (digit > 9) {
+            digit -= 10;
+            carry = 1;
+        }
+        result[i + 1] = QChar(u'0' + digit);
+    }
+    if (carry && !subtract)
+        result[0] = QLatin1Char('1');
+    return result;
+}
+
+qsizetype wholeLength(const QString &decimal)
+{
+    const qsizetype start = decimal.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype point = decimal.indexOf(QLatin1Char('.'));
+    return (point < 0 ? decimal.size() : point) - start;
+}
+
+qsizetype fractionLength(const QString &decimal)
+{
+    const qsizetype point = decimal.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : decimal.size() - point - 1;
+}
+
+} // namespace
+
+QString DecimalText::sum(const QString &a, const QString &b)
+{
+    const qsizetype wholeWidth = qMax(wholeLength(a), wholeLength(b));
+    const qsizetype places = qMax(fractionLength(a), fractionLength(b));
+    Digits x = digitsOf(a, wholeWidth, places);
+    Digits y = digitsOf(b, wholeWidth, places);
+    bool negative = x.negative;
+    QString all;
+    if (x.negative == y.negative) {
+        all = combine(x.all, y.all, false);
+    } else {
+        if (x.all < y.all) { // same length, so text order is number order
+            std::swap(x, y);
+            negative = x.negative;
+        }
+        all = combine(x.all, y.all, true);
+    }
+    QString text = all.left(all.size() - places);
+    if (places > 0)
+        text += QLatin1Char('.') + all.right(places);
+    return parse((negative ? QStringLiteral("-") : QString()) + text).value();
+}
+
 QString DecimalText::grouped(const QString &fixed, const QLocale &locale)
 {
     const bool negative = fixed.startsWith(QLatin1Char('-'));

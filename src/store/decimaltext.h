@@ -18,6 +18,8 @@ public:
     static std::optional<QString> fromValue(const QVariant &value);
     // Rounded half away from zero to exactly `places` decimals.
     static QString rounded(const QString &decimal, int places);
+    // The exact sum of two texts in parse()'s form, in that form too.
+    static QString sum(const QString &a, const QString &b);
     // With the locale's group separators and point, as "###,###,###0.00" shows it.
     static QString grouped(const QString &fixed, const QLocale &locale);
 };

@@ -22,6 +22,45 @@ enum SqliteCode
     NotADatabase = 26,
 };
 
+// A server reports SQLSTATEs: five characters, where SQLite's codes have four digits at most.
+bool isSqlState(const QString &code)
+{
+    return code.size() == 5;
+}
+
+AppError::Kind serverKind(const QString &state)
+{
+    using Kind = AppError::Kind;
+    const QStringView errorClass = QStringView(state).left(2);
+    if (state == u"53100")
+        return Kind::DiskFull;
+    if (state == u"25006") // the server takes no writes (a standby)
+        return Kind::ReadOnly;
+    // Another clerk's lock or transaction was in the way; trying again may work.
+    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006")
+        return Kind::Busy;
+    if (state == u"42P01" || state == u"42703")
+        return Kind::MissingObject;
+    // Constraints, values out of range or of the wrong type, and a trigger refusing the change.
+    if (errorClass == u"23" || errorClass == u"22" || state == u"P0001")
+        return Kind::Refused;
+    if (errorClass == u"08" || errorClass == u"57")
+        return Kind::Unreachable;
+    return Kind::Other;
+}
+
+// The name in a server's 'relation "x" does not exist' or 'column "x" ... does not exist'.
+QString serverObject(const QString &driverText, const QString &what)
+{
+    const QString start = what + QStringLiteral(" \"");
+    const qsizetype at = driverText.indexOf(start);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + start.size();
+    const qsizetype end = driverText.indexOf(QLatin1Char('"'), from);
+    return end < 0 ? QString() : driverText.mid(from, end - from);
+}
+
 int primaryCode(const QSqlError &error)
 {
     bool ok = false;
@@ -83,6 +122,8 @@ QString StoreFault::otherText()
 AppError::Kind StoreFault::kindOf(const QSqlError &error)
 {
     using Kind = AppError::Kind;
+    if (isSqlState(error.nativeErrorCode()))
+        return serverKind(error.nativeErrorCode());
     const QString text = error.databaseText();
     switch (primaryCode(error)) {
     case Full:
@@ -149,6 +190,8 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
     case Kind::MissingObject: {
         const QString base = error.databaseText();
         QString name = objectOf(base, QStringLiteral("no such table:"));
+        if (name.isEmpty() && error.nativeErrorCode() == u"42P01")
+            name = serverObject(base, QStringLiteral("relation"));
         if (!name.isEmpty()) {
             text = missingTableText(name);
             break;
@@ -156,6 +199,8 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
         name = objectOf(base, QStringLiteral("no such column:"));
         if (name.isEmpty())
             name = objectOf(base, QStringLiteral(" has no column named "));
+        if (name.isEmpty())
+            name = serverObject(base, QStringLiteral("column"));
         text = missingColumnText(name);
         break;
     }

@@ -13,6 +13,7 @@
 #include "store/storefault.h"
 #include "testdb.h"
 #include "testmain.h"
+#include "testtables.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -41,6 +42,15 @@ const char Accounts[] =
 QString stored(const QString &sql)
 {
     return TestDb::stored(sql).toString();
+}
+
+// The values of the rows in the order they were stored, joined.
+QString joined(const QString &table, const QString &expression, const QString &where,
+               const QString &separator)
+{
+    return TestDb::rows("SELECT " + expression + " FROM " + table + " WHERE " + where +
+                        " ORDER BY " + TestTables::rowKey(table))
+        .join(separator);
 }
 
 QString counts()
@@ -104,6 +114,9 @@ void RecordOperationsTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
+    // The copy to a server takes no CHECK constraints along.
+    if (Fixture::onServer())
+        TestDb::exec("ALTER TABLE \"帐户_B01\" ADD CHECK (户名 <> '坏')");
     AccountListState::LastCopiedAccountId.clear();
     AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
@@ -178,16 +191,13 @@ void RecordOperationsTest::copy_carriesLinesAndMakesTheCopyCurrent()
     QCOMPARE(form->currentRow(), 0);
     QCOMPARE(currentNumber(form.get()), "11");
     QCOMPARE(model->text(0, "户名"), "户3");
-    QCOMPARE(stored("SELECT group_concat(摘要, '') FROM \"帐户明细_B01\" WHERE indexID=11"), "abd");
-    QCOMPARE(stored("SELECT group_concat(F_BankCode || 月费, ',') FROM T_MoneyConfig "
-                    "WHERE indexID=11"),
-             "B0112");
+    QCOMPARE(joined("帐户明细_B01", "摘要", "indexID=11", ""), "abd");
+    QCOMPARE(joined("T_MoneyConfig", "F_BankCode, 月费", "indexID=11", ","), "B01|12");
 }
 
 void RecordOperationsTest::copy_failureShownAndNothingChanged()
 {
-    TestDb::exec(
-        "CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig BEGIN SELECT RAISE(ABORT, 'boom'); END");
+    TestTables::failOn("INSERT", "T_MoneyConfig");
     MessageCatcher catcher;
     auto form = openWindow("B01");
     const QString before = counts();
@@ -228,8 +238,7 @@ void RecordOperationsTest::delete_removesAccountAndKeepsPosition()
 
     QCOMPARE(counts(), "9/3/3");
     QCOMPARE(stored("SELECT count(*) FROM \"帐户明细_B01\" WHERE indexID=5"), "0");
-    QCOMPARE(stored("SELECT group_concat(F_BankCode || indexID, ',') FROM T_MoneyConfig"),
-             "B013,B023,B025");
+    QCOMPARE(joined("T_MoneyConfig", "F_BankCode, indexID", "1=1", ","), "B01|3,B02|3,B02|5");
     QCOMPARE(form->accountModel()->recordCount(), 9);
     QCOMPARE(form->currentRow(), 4);
     QCOMPARE(currentNumber(form.get()), "6");

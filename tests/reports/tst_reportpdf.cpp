@@ -23,6 +23,7 @@ private slots:
     void list_turnsLandscapeOnlyWhenColumnsAreWide_data();
     void list_turnsLandscapeOnlyWhenColumnsAreWide();
     void account_printsFieldsLinesAndTotals();
+    void account_totalsAddServerMoneyExactly();
     void account_totalsMoveToANewPageWhenTheLastIsFull();
     void painter_stopsWhenProgressSaysSo();
     void preview_showsTheSamePagesAsThePdf();
@@ -149,6 +150,16 @@ void TestReportPdf::account_printsFieldsLinesAndTotals()
     QVERIFY(text.contains("存入") && text.contains("-200.00"));
     QVERIFY(text.contains("1,300.25"));
     QVERIFY(text.contains("合计：共 3 笔"));
+}
+
+void TestReportPdf::account_totalsAddServerMoneyExactly()
+{
+    // A server hands numeric money over as text; through doubles this total shows ….45.
+    auto *lines = sampleModel({{"1234567890123.4549"}, {"0.0001"}, {QVariant()}}, 1, this);
+    const ReportTable statement(lines, {{0, "金额", FieldKind::Currency}});
+    const ReportDocument document =
+        ReportDocument::account("银行", QDate(2026, 1, 2), ReportTable(), -1, statement);
+    QCOMPARE(document.columnTotals(), QStringList{"1,234,567,890,123.46"});
 }
 
 void TestReportPdf::account_totalsMoveToANewPageWhenTheLastIsFull()

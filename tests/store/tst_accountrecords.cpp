@@ -2,15 +2,16 @@
 #include "store/accountrecords.h"
 #include "store/apperror.h"
 #include "store/connection.h"
-#include "store/tablenames.h"
 #include "testdb.h"
+#include "testtables.h"
 
 #include <QMap>
 #include <QTest>
+#include <functional>
 
 namespace {
 // B01 numbers its accounts itself (ID column), 1 to 10, with OLDINDEXID before indexID. B02 has
-// no ID: the table numbers its accounts. Both banks hold accounts 3 and 5.
+// no ID: the table numbers its accounts. Both banks hold accounts 3 and 5. B03 numbers nothing.
 const char Schema[] =
     "CREATE TABLE \"帐户_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, OLDINDEXID INTEGER, "
     "indexID INTEGER, 户名 TEXT, 余额 CURRENCY, 备注 TEXT);\n"
@@ -30,17 +31,30 @@ const char Schema[] =
     "CREATE TABLE T_MoneyConfig (ID INTEGER PRIMARY KEY AUTOINCREMENT, F_BankCode TEXT, "
     "indexID INTEGER, 月费 CURRENCY DEFAULT 2.5);\n"
     "INSERT INTO T_MoneyConfig (F_BankCode, indexID, 月费) VALUES ('B01', 3, 12), "
-    "('B01', 5, 1), ('B02', 3, 99), ('B02', 5, 7), ('B02', 4, 44);\n";
+    "('B01', 5, 1), ('B02', 3, 99), ('B02', 5, 7), ('B02', 4, 44);\n"
+    "CREATE TABLE \"帐户_B03\" (indexID INTEGER, 备注 TEXT);\n";
 
-// Every row of every table, the autoincrement counters included.
 QMap<QString, QStringList> snapshot()
 {
-    QMap<QString, QStringList> tables;
-    const QStringList names = TestDb::rows("SELECT name FROM sqlite_master WHERE type='table'");
-    for (const QString &name : names)
-        tables.insert(name,
-                      TestDb::rows("SELECT * FROM " + TableNames::quote(name) + " ORDER BY rowid"));
-    return tables;
+    return TestTables::snapshot();
+}
+
+QString rowKey(const QString &table)
+{
+    return TestTables::rowKey(table);
+}
+
+// Arranges a fault or a state before an operation runs.
+using Setup = std::function<void()>;
+
+Setup sql(const QString &statement)
+{
+    return [statement] { TestDb::exec(statement); };
+}
+
+Setup fail(const QString &event, const QString &table)
+{
+    return [=] { TestTables::failOn(event, table); };
 }
 
 AccountRecords records(const QString &code)
@@ -48,6 +62,8 @@ AccountRecords records(const QString &code)
     return AccountRecords(Connection::accountsName(), code);
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class AccountRecordsTest : public QObject
 {
@@ -90,10 +106,13 @@ void AccountRecordsTest::create_numbersAfterLargestWholeNumber_data()
     QTest::addColumn<qint64>("number");
 
     QTest::newRow("numbers 1 to 10") << QString() << qint64(11);
-    QTest::newRow("blank, text and NULL numbers passed over")
-        << "INSERT INTO \"帐户_B01\" (indexID, 备注) VALUES ('', 'blank'), ('x', 'text'), "
-           "(NULL, 'null')"
-        << qint64(11);
+    QTest::newRow("NULL number passed over")
+        << "INSERT INTO \"帐户_B01\" (indexID, 备注) VALUES (NULL, 'null')" << qint64(11);
+    // A server's whole-number column holds no text.
+    if (!Fixture::onServer())
+        QTest::newRow("blank and text numbers passed over")
+            << "INSERT INTO \"帐户_B01\" (indexID, 备注) VALUES ('', 'blank'), ('x', 'text')"
+            << qint64(11);
     QTest::newRow("largest not last")
         << "UPDATE \"帐户_B01\" SET indexID = 40 WHERE indexID = 2" << qint64(41);
     QTest::newRow("empty table") << "DELETE FROM \"帐户_B01\"" << qint64(1);
@@ -108,7 +127,8 @@ void AccountRecordsTest::create_numbersAfterLargestWholeNumber()
 
     const AccountRecords::Added added = records("B01").createAccount();
     QCOMPARE(added.number, number);
-    QCOMPARE(TestDb::rows(QString("SELECT indexID, 户名, 备注 FROM \"帐户_B01\" WHERE rowid=%1")
+    QCOMPARE(TestDb::rows(QString("SELECT indexID, 户名, 备注 FROM \"帐户_B01\" WHERE %1=%2")
+                              .arg(rowKey("帐户_B01"))
                               .arg(added.rowid)),
              QStringList{QString::number(number) + "|NULL|"});
     QCOMPARE(
@@ -137,12 +157,12 @@ void AccountRecordsTest::copy_firstFormCarriesLinesAndOwnMoneyRow()
 
     // OLDINDEXID keeps its value; only indexID takes the new number.
     QCOMPARE(TestDb::rows("SELECT ID, OLDINDEXID, indexID, 户名, 余额, 备注 FROM \"帐户_B01\" "
-                          "WHERE indexID IN (3, 11) ORDER BY rowid"),
+                          "WHERE indexID IN (3, 11) ORDER BY ID"),
              QStringList({"3|103|3|户3|4.5|r3", "11|103|11|户3|4.5|r3"}));
     QCOMPARE(TestDb::rows("SELECT indexID, 摘要, 金额 FROM \"帐户明细_B01\" WHERE indexID=11 "
-                          "ORDER BY rowid"),
+                          "ORDER BY ID"),
              QStringList({"11|a|1", "11|b|2", "11|c|3"}));
-    QCOMPARE(TestDb::rows("SELECT ID FROM \"帐户明细_B01\" WHERE indexID=3"),
+    QCOMPARE(TestDb::rows("SELECT ID FROM \"帐户明细_B01\" WHERE indexID=3 ORDER BY ID"),
              QStringList({"1", "3", "5"}));
     QCOMPARE(TestDb::rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=11"),
              QStringList{"B01|12"});
@@ -170,7 +190,7 @@ void AccountRecordsTest::copy_withoutLinesOrOwnMoneyCopiesOnlyTheRow()
         TestDb::rows(
             "SELECT F_BankCode, indexID, 月费 FROM T_MoneyConfig WHERE indexID IN (4, 11, 12)"),
         QStringList{"B02|4|44"});
-    QCOMPARE(TestDb::rows("SELECT indexID, 户名 FROM \"帐户_B01\" WHERE indexID > 10"),
+    QCOMPARE(TestDb::rows("SELECT indexID, 户名 FROM \"帐户_B01\" WHERE indexID > 10 ORDER BY ID"),
              QStringList({"11|户4", "12|户7"}));
 }
 
@@ -182,7 +202,8 @@ void AccountRecordsTest::copy_secondFormTakesTheTablesNumber()
     QCOMPARE(added.rowid, 6);
     QCOMPARE(TestDb::rows("SELECT indexID, 户名, 备注 FROM \"帐户_B02\" WHERE indexID=6"),
              QStringList{"6|戊|w"});
-    QCOMPARE(TestDb::rows("SELECT 摘要 FROM \"帐户明细_B02\" WHERE indexID=6"),
+    QCOMPARE(TestDb::rows("SELECT 摘要 FROM \"帐户明细_B02\" WHERE indexID=6 ORDER BY " +
+                          rowKey("帐户明细_B02")),
              QStringList({"B02-5a", "B02-5b"}));
     QCOMPARE(TestDb::rows("SELECT F_BankCode, 月费 FROM T_MoneyConfig WHERE indexID=6"),
              QStringList{"B02|7"});
@@ -192,12 +213,12 @@ void AccountRecordsTest::copy_secondFormTakesTheTablesNumber()
 
 void AccountRecordsTest::delete_removesRowLinesAndOwnMoneyRow()
 {
-    records("B01").deleteAccount(5); // rowid 5 holds account 5
+    records("B01").deleteAccount(5); // row key 5 holds account 5
     QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\""), QStringList{"9"});
     QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\" WHERE indexID=5"), QStringList{"0"});
-    QCOMPARE(TestDb::rows("SELECT indexID FROM \"帐户明细_B01\" ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT indexID FROM \"帐户明细_B01\" ORDER BY ID"),
              QStringList({"3", "3", "4", "3"}));
-    QCOMPARE(TestDb::rows("SELECT F_BankCode, indexID FROM T_MoneyConfig ORDER BY rowid"),
+    QCOMPARE(TestDb::rows("SELECT F_BankCode, indexID FROM T_MoneyConfig ORDER BY ID"),
              QStringList({"B01|3", "B02|3", "B02|5", "B02|4"}));
     QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户明细_B02\" WHERE indexID=5"),
              QStringList{"2"});
@@ -216,78 +237,64 @@ void AccountRecordsTest::delete_rowWithoutNumberRemovesOnlyTheRow()
 
 void AccountRecordsTest::failures_leaveEveryTableUnchanged_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("operation"); // new, copy <number>, delete <rowid>
+    QTest::addColumn<QString>("operation"); // new, copy <number>, delete <row key>
     QTest::addColumn<QString>("message");
 
-    const QString raise = " BEGIN SELECT RAISE(ABORT, 'boom'); END";
-    QTest::newRow("new, money row refused")
-        << "CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig" + raise << "B01"
-        << "new"
-        << "boom";
-    QTest::newRow("new, table gives no number")
-        << "CREATE TABLE \"帐户_B03\" (indexID INTEGER, 备注 TEXT)"
-        << "B03"
-        << "new"
-        << "没有给新用户编号";
-    QTest::newRow("new, number past 2147483647")
-        << "UPDATE \"帐户_B01\" SET indexID = 2147483647 WHERE indexID = 10"
-        << "B01"
-        << "new"
-        << "2147483647";
-    QTest::newRow("new, table's number past 2147483647")
-        << "UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = '帐户_B02'"
-        << "B02"
-        << "new"
-        << "2147483647";
-    QTest::newRow("copy, statement lines refused")
-        << "CREATE TRIGGER t BEFORE INSERT ON \"帐户明细_B01\"" + raise << "B01"
-        << "copy 3"
-        << "boom";
-    QTest::newRow("copy, money row refused")
-        << "CREATE TRIGGER t BEFORE INSERT ON T_MoneyConfig" + raise << "B01"
-        << "copy 3"
-        << "boom";
-    QTest::newRow("copy, number past 2147483647")
-        << "UPDATE \"帐户_B01\" SET indexID = 2147483647 WHERE indexID = 10"
-        << "B01"
-        << "copy 3"
-        << "2147483647";
-    QTest::newRow("copy, table's number past 2147483647")
-        << "UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = '帐户_B02'"
-        << "B02"
-        << "copy 3"
-        << "2147483647";
-    QTest::newRow("copy, no such account") << QString() << "B01"
+    const Setup nothing = [] {};
+    const Setup largestNumber =
+        sql("UPDATE \"帐户_B01\" SET indexID = 2147483647 WHERE indexID = 10");
+    const Setup tablesLargestNumber = [] { TestTables::setLastNumber("帐户_B02", 2147483647); };
+    QTest::newRow("new, money row refused") << fail("INSERT", "T_MoneyConfig") << "B01"
+                                            << "new"
+                                            << "boom";
+    QTest::newRow("new, table gives no number") << nothing << "B03"
+                                                << "new"
+                                                << "没有给新用户编号";
+    QTest::newRow("new, number past 2147483647") << largestNumber << "B01"
+                                                 << "new"
+                                                 << "2147483647";
+    QTest::newRow("new, table's number past 2147483647") << tablesLargestNumber << "B02"
+                                                         << "new"
+                                                         << "2147483647";
+    QTest::newRow("copy, statement lines refused") << fail("INSERT", "帐户明细_B01") << "B01"
+                                                   << "copy 3"
+                                                   << "boom";
+    QTest::newRow("copy, money row refused") << fail("INSERT", "T_MoneyConfig") << "B01"
+                                             << "copy 3"
+                                             << "boom";
+    QTest::newRow("copy, number past 2147483647") << largestNumber << "B01"
+                                                  << "copy 3"
+                                                  << "2147483647";
+    QTest::newRow("copy, table's number past 2147483647") << tablesLargestNumber << "B02"
+                                                          << "copy 3"
+                                                          << "2147483647";
+    QTest::newRow("copy, no such account") << nothing << "B01"
                                            << "copy 99"
                                            << "99";
     QTest::newRow("copy, number held twice")
-        << "UPDATE \"帐户_B01\" SET indexID = 3 WHERE indexID = 4"
-        << "B01"
+        << sql("UPDATE \"帐户_B01\" SET indexID = 3 WHERE indexID = 4") << "B01"
         << "copy 3"
         << "不止一个";
-    QTest::newRow("delete, statement lines refused")
-        << "CREATE TRIGGER t BEFORE DELETE ON \"帐户明细_B01\"" + raise << "B01"
-        << "delete 3"
-        << "boom";
-    QTest::newRow("delete, money row refused")
-        << "CREATE TRIGGER t BEFORE DELETE ON T_MoneyConfig" + raise << "B01"
-        << "delete 3"
-        << "boom";
-    QTest::newRow("delete, row gone") << QString() << "B01"
+    QTest::newRow("delete, statement lines refused") << fail("DELETE", "帐户明细_B01") << "B01"
+                                                     << "delete 3"
+                                                     << "boom";
+    QTest::newRow("delete, money row refused") << fail("DELETE", "T_MoneyConfig") << "B01"
+                                               << "delete 3"
+                                               << "boom";
+    QTest::newRow("delete, row gone") << nothing << "B01"
                                       << "delete 99"
                                       << "不在表中";
 }
 
 void AccountRecordsTest::failures_leaveEveryTableUnchanged()
 {
-    QFETCH(QString, setup);
+    QFETCH(Setup, setup);
     QFETCH(QString, code);
     QFETCH(QString, operation);
     QFETCH(QString, message);
-    if (!setup.isEmpty())
-        TestDb::exec(setup);
+    setup();
     const auto before = snapshot();
 
     AccountRecords target = records(code);

@@ -15,6 +15,8 @@ private slots:
     void fromValue();
     void currency_data();
     void currency();
+    void sum_data();
+    void sum();
 };
 
 void DecimalTextTest::fromValue_data()
@@ -65,6 +67,41 @@ void DecimalTextTest::currency()
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     QCOMPARE(ValueText::format(FieldKind::Currency, value), shown);
+}
+
+void DecimalTextTest::sum_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("beyond a double") << "12345678901234.5678"
+                                     << "0.0001"
+                                     << "12345678901234.5679";
+    QTest::newRow("carry into a new digit") << "999.99"
+                                            << "0.01"
+                                            << "1000";
+    QTest::newRow("borrow") << "1000"
+                            << "-0.01"
+                            << "999.99";
+    QTest::newRow("smaller minus larger") << "0.5"
+                                          << "-12.25"
+                                          << "-11.75";
+    QTest::newRow("both negative") << "-1.5"
+                                   << "-2.75"
+                                   << "-4.25";
+    QTest::newRow("to zero") << "-3.1"
+                             << "3.1"
+                             << "0";
+}
+
+void DecimalTextTest::sum()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, total);
+    QCOMPARE(DecimalText::sum(a, b), total);
+    QCOMPARE(DecimalText::sum(b, a), total);
 }
 
 QTEST_GUILESS_MAIN(DecimalTextTest)

@@ -227,6 +227,41 @@ void MachineFaultsTest::classify_data()
     QTest::newRow("anything else")
         << "1"
         << "near \"x\": syntax error" << int(K::Other) << StoreFault::otherText();
+
+    // A server's SQLSTATEs; some of them would read as SQLite codes taken as numbers.
+    QTest::newRow("server, check") << "23514"
+                                   << "ERROR:  new row violates check constraint" << int(K::Refused)
+                                   << StoreFault::refusedText();
+    QTest::newRow("server, trigger refuses")
+        << "P0001"
+        << "ERROR:  boom" << int(K::Refused) << StoreFault::refusedText();
+    QTest::newRow("server, text not in the encoding")
+        << "22021"
+        << "ERROR:  invalid byte sequence" << int(K::Refused) << StoreFault::refusedText();
+    QTest::newRow("server, other clerk's transaction")
+        << "40001"
+        << "ERROR:  could not serialize access" << int(K::Busy) << StoreFault::busyText();
+    QTest::newRow("server, lock not had in time")
+        << "55P03"
+        << "ERROR:  canceling statement due to lock timeout" << int(K::Busy)
+        << StoreFault::busyText();
+    QTest::newRow("server, disk full")
+        << "53100"
+        << "ERROR:  could not extend file" << int(K::DiskFull) << StoreFault::diskFullText();
+    QTest::newRow("server, no table")
+        << "42P01"
+        << "ERROR:  relation \"帐户_B07\" does not exist\nLINE 1: SELECT" << int(K::MissingObject)
+        << "找不到表 帐户_B07。";
+    QTest::newRow("server, no column")
+        << "42703"
+        << "ERROR:  column \"余额\" of relation \"帐户_B01\" does not exist"
+        << int(K::MissingObject) << "找不到列 余额。";
+    QTest::newRow("server, too many results") << "21000"
+                                              << "ERROR:  more than one row returned by a subquery"
+                                              << int(K::Other) << StoreFault::otherText();
+    QTest::newRow("server, gone") << "57P01"
+                                  << "FATAL:  terminating connection due to administrator command"
+                                  << int(K::Unreachable) << StoreFault::otherText();
 }
 
 void MachineFaultsTest::classify()

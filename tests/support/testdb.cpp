@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -28,6 +29,23 @@ QString forEngine(const QSqlDatabase &db, const QString &sql)
     return JetSql::forServer(sql, names);
 }
 
+// A server hands money over as exact numeric(19,4) text ("4.5000"): written as SQLite writes
+// the number, one expected row fits both engines.
+QString textOf(const QSqlQuery &query, int column)
+{
+    const QVariant value = query.value(column);
+    QString text = value.toString();
+    if (value.typeId() == QMetaType::QString &&
+        query.record().field(column).metaType().id() == QMetaType::Double &&
+        text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 QStringList rowsOf(QSqlQuery &query, const QString &sql)
 {
     if (!query.exec(sql))
@@ -36,7 +54,7 @@ QStringList rowsOf(QSqlQuery &query, const QString &sql)
     while (query.next()) {
         QStringList values;
         for (int i = 0; i < query.record().count(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            values << (query.isNull(i) ? QStringLiteral("NULL") : textOf(query, i));
         result << values.join(QLatin1Char('|'));
     }
     return result;

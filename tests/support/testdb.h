@@ -18,6 +18,7 @@ public:
     // Runs a statement; the test fails when it does.
     static void exec(const QString &sql, const QString &connection = Connection::accountsName());
     // Each row as its values joined by '|', NULL spelled out; "<failed> sql" when it fails.
+    // Money in SQLite's way of writing numbers on both engines (4.5, not 4.5000).
     static QStringList rows(const QString &sql,
                             const QString &connection = Connection::accountsName());
     // The statement as stored(), exec() and rows() run it on that connection.
