@@ -1,9 +1,11 @@
 // Times the account list of a large bank (30 columns; 100,000 and 1,000,000 accounts, or the
 // number given): opening the window (columns built, first rows painted), jumping to the last
 // row, sorting, finding and reopening, with the resident memory of the process, next to a read
-// of all rows with the bare SQLite library, and the larger bank beside the smaller.
+// of all rows with the bare SQLite library, and the larger bank beside the smaller. Given a
+// server (benchserver.h), the 100,000 accounts are measured on it too, beside SQLite.
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
+#include "benchserver.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -191,6 +193,142 @@ void waitForKeys(AccountTableModel *model)
         qFatal("the key list was not completed");
 }
 
+// What the account list window costs, on whichever engine the accounts connection opens.
+struct ListFigures
+{
+    Span firstOpen, open, keysDone, last, lastAtOnce, sort, unsort, find, findDigits, reopen;
+    double rssOpen = 0, rssEnd = 0;
+    int pages = 0;
+};
+
+ListFigures measureList()
+{
+    ListFigures figures;
+    // The first open also pays for one-time set-up (fonts, styles); later opens are what a
+    // user of a running program sees. Every open closes as the user would, saving the layout.
+    std::unique_ptr<TBankOptionForm> form;
+    std::unique_ptr<PaintWatch> painted;
+    AccountGrid *grid = nullptr;
+    QList<Span> opens;
+    for (int i = 0; i < Opens; ++i) {
+        if (form) {
+            painted.reset();
+            form->close();
+            form.reset();
+        }
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        const double cpuAtOpen = threadCpuMs();
+        opens << timed([&] {
+            form = std::make_unique<TBankOptionForm>();
+            grid = form->grid();
+            painted = std::make_unique<PaintWatch>(grid->viewport());
+            form->show();
+            painted->waitForPaint();
+        });
+        if (grid->accountModel()->cachedPageCount() == 0)
+            qFatal("no rows were read for the first paint");
+        if (i == Opens - 2) {
+            // Straight after the first paint, while the keys are still coming.
+            grid->setFocus();
+            figures.lastAtOnce = timed([&] {
+                key(grid, Qt::Key_End, Qt::ControlModifier);
+                painted->waitForPaint();
+            });
+            if (grid->currentRow() != Accounts - 1)
+                qFatal("Ctrl+End at once went to row %d", grid->currentRow());
+        } else {
+            waitForKeys(grid->accountModel());
+            figures.keysDone = {sinceOpen.nsecsElapsed() / 1e6, threadCpuMs() - cpuAtOpen};
+        }
+        if (grid->model()->rowCount() != Accounts)
+            qFatal("the grid shows %d rows", grid->model()->rowCount());
+    }
+    figures.firstOpen = opens.first();
+    figures.open = median(opens);
+    grid->setFocus();
+    grid->setCurrentRow(0);
+    figures.last = timed([&] {
+        key(grid, Qt::Key_End, Qt::ControlModifier);
+        painted->waitForPaint();
+    });
+    if (grid->currentRow() != Accounts - 1)
+        qFatal("Ctrl+End went to row %d", grid->currentRow());
+    figures.rssOpen = residentMb();
+
+    QHeaderView *titles = grid->horizontalHeader();
+    const int money = grid->accountModel()->fieldIndex(QStringLiteral("余额"));
+    figures.sort = timed([&] {
+        titles->sectionClicked(money);
+        painted->waitForPaint();
+    });
+    figures.unsort = timed([&] {
+        grid->accountModel()->sort(-1);
+        painted->waitForPaint();
+    });
+    // Near the end: only the last account but one has it in its name. The best of three, as
+    // for the bare read.
+    // Digits (an account number) may be in the money and date columns too.
+    const auto findNearTheEnd = [&](const QString &wanted) {
+        Span found{1e9, 1e9};
+        for (int i = 0; i < 3; ++i) {
+            grid->setCurrentRow(0);
+            found = best(found, timed([&] {
+                             if (!grid->findNext(wanted))
+                                 qFatal("find failed");
+                             painted->waitForPaint();
+                         }));
+            if (grid->currentRow() != Accounts - 2)
+                qFatal("find went to row %d", grid->currentRow());
+        }
+        return found;
+    };
+    figures.find = findNearTheEnd(QStringLiteral("客户%1").arg(Accounts - 1));
+    figures.findDigits =
+        findNearTheEnd(QStringLiteral("62880%1").arg(Accounts - 1, 14, 10, QLatin1Char('0')));
+    figures.reopen = timed([&] {
+        form->openAccountQuery();
+        painted->waitForPaint();
+    });
+    figures.rssEnd = residentMb();
+    figures.pages = grid->accountModel()->cachedPageCount();
+    form.reset();
+    return figures;
+}
+
+// A server figure beside SQLite's: wall time is what the clerk waits for, and the server's
+// own work is not in this process's CPU time.
+void beside(const char *what, const Span &server, const Span &sqlite)
+{
+    const double ratio = server.wall / sqlite.wall;
+    std::printf("%-46s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, server.wall,
+                sqlite.wall, ratio, ratio <= 3 ? "met" : "NOT MET");
+}
+
+void measureOnServer(const ListFigures &sqlite)
+{
+    std::printf("\ncopying the bank to the server ...\n");
+    std::fflush(stdout);
+    BenchServer server;
+    const ListFigures on = measureList();
+    std::printf("\n%d accounts on PostgreSQL (%s, copied in %.1f s)\n", Accounts,
+                qPrintable(server.where()), server.loadSeconds());
+    std::printf("%-46s %12s %12s %8s\n", "", "server", "SQLite", "ratio");
+    beside("window open: columns built, first rows shown", on.open, sqlite.open);
+    beside("first open of the process", on.firstOpen, sqlite.firstOpen);
+    beside("open until every key is read", on.keysDone, sqlite.keysDone);
+    beside("jump to the last row (Ctrl+End), keys read", on.last, sqlite.last);
+    beside("jump to the last row at once after opening", on.lastAtOnce, sqlite.lastAtOnce);
+    beside("sort by a money column (title click)", on.sort, sqlite.sort);
+    beside("back to storage order", on.unsort, sqlite.unsort);
+    beside("find a text near the end (best of 3)", on.find, sqlite.find);
+    beside("find an account number near the end", on.findDigits, sqlite.findDigits);
+    beside("reopen the list", on.reopen, sqlite.reopen);
+    std::printf("%-46s %9.1f ms %9.1f ms   (this process's CPU: open, sort, find)\n", "",
+                on.open.cpu + on.sort.cpu + on.find.cpu,
+                sqlite.open.cpu + sqlite.sort.cpu + sqlite.find.cpu);
+}
+
 int runSize(int accounts)
 {
     Accounts = accounts;
@@ -221,118 +359,40 @@ int runSize(int accounts)
         bare = best(bare, bareRead(database));
 
     const double rssBefore = residentMb();
-    // The first open also pays for one-time set-up (fonts, styles); later opens are what a
-    // user of a running program sees. Every open closes as the user would, saving the layout.
-    std::unique_ptr<TBankOptionForm> form;
-    std::unique_ptr<PaintWatch> painted;
-    AccountGrid *grid = nullptr;
-    QList<Span> opens;
-    Span lastAtOnce;
-    Span keysDone;
-    for (int i = 0; i < Opens; ++i) {
-        if (form) {
-            painted.reset();
-            form->close();
-            form.reset();
-        }
-        QElapsedTimer sinceOpen;
-        sinceOpen.start();
-        const double cpuAtOpen = threadCpuMs();
-        opens << timed([&] {
-            form = std::make_unique<TBankOptionForm>();
-            grid = form->grid();
-            painted = std::make_unique<PaintWatch>(grid->viewport());
-            form->show();
-            painted->waitForPaint();
-        });
-        if (grid->accountModel()->cachedPageCount() == 0)
-            qFatal("no rows were read for the first paint");
-        if (i == Opens - 2) {
-            // Straight after the first paint, while the keys are still coming.
-            grid->setFocus();
-            lastAtOnce = timed([&] {
-                key(grid, Qt::Key_End, Qt::ControlModifier);
-                painted->waitForPaint();
-            });
-            if (grid->currentRow() != Accounts - 1)
-                qFatal("Ctrl+End at once went to row %d", grid->currentRow());
-        } else {
-            waitForKeys(grid->accountModel());
-            keysDone = {sinceOpen.nsecsElapsed() / 1e6, threadCpuMs() - cpuAtOpen};
-        }
-        if (grid->model()->rowCount() != Accounts)
-            qFatal("the grid shows %d rows", grid->model()->rowCount());
-    }
-    const Span firstOpen = opens.first();
-    const Span open = median(opens);
-    grid->setFocus();
-    grid->setCurrentRow(0);
-    const Span last = timed([&] {
-        key(grid, Qt::Key_End, Qt::ControlModifier);
-        painted->waitForPaint();
-    });
-    if (grid->currentRow() != Accounts - 1)
-        qFatal("Ctrl+End went to row %d", grid->currentRow());
-    const double rssOpen = residentMb();
-
-    QHeaderView *titles = grid->horizontalHeader();
-    const int money = grid->accountModel()->fieldIndex(QStringLiteral("余额"));
-    const Span sort = timed([&] {
-        titles->sectionClicked(money);
-        painted->waitForPaint();
-    });
-    const Span unsort = timed([&] {
-        grid->accountModel()->sort(-1);
-        painted->waitForPaint();
-    });
-    // Near the end: only the last account but one has it in its name. The best of three, as
-    // for the bare read.
-    const QString wanted = QStringLiteral("客户%1").arg(Accounts - 1);
-    Span find{1e9, 1e9};
-    for (int i = 0; i < 3; ++i) {
-        grid->setCurrentRow(0);
-        find = best(find, timed([&] {
-                        if (!grid->findNext(wanted))
-                            qFatal("find failed");
-                        painted->waitForPaint();
-                    }));
-        if (grid->currentRow() != Accounts - 2)
-            qFatal("find went to row %d", grid->currentRow());
-    }
-    const Span reopen = timed([&] {
-        form->openAccountQuery();
-        painted->waitForPaint();
-    });
-    const double rssEnd = residentMb();
+    const ListFigures f = measureList();
 
     std::printf("\n%d accounts, 30 columns%30s %12s\n", Accounts, "wall", "CPU");
     row("bare SQLite: read all rows, every value", bare);
-    row("window open: columns built, first rows shown", open);
+    row("window open: columns built, first rows shown", f.open);
     std::printf("%-46s %9.2f x  %9.2f x   the bare read (median of %d opens)\n", "",
-                open.wall / bare.wall, open.cpu / bare.cpu, Opens);
-    row("first open of the process", firstOpen);
-    row("open until every key is read", keysDone);
-    row("jump to the last row (Ctrl+End), keys read", last);
-    row("jump to the last row at once after opening", lastAtOnce);
-    row("sort by a money column (title click)", sort);
-    ratio("  sort / bare read", sort, bare, 0.75);
-    row("back to storage order", unsort);
-    row("find a text near the end (best of 3)", find);
-    ratio("  find / bare read", find, bare, 0.5);
-    row("reopen the list", reopen);
-    std::printf("%-46s %9.1f MB\n", "resident with the bank open", rssOpen);
+                f.open.wall / bare.wall, f.open.cpu / bare.cpu, Opens);
+    row("first open of the process", f.firstOpen);
+    row("open until every key is read", f.keysDone);
+    row("jump to the last row (Ctrl+End), keys read", f.last);
+    row("jump to the last row at once after opening", f.lastAtOnce);
+    row("sort by a money column (title click)", f.sort);
+    ratio("  sort / bare read", f.sort, bare, 0.75);
+    row("back to storage order", f.unsort);
+    row("find a text near the end (best of 3)", f.find);
+    ratio("  find / bare read", f.find, bare, 0.5);
+    row("find an account number near the end", f.findDigits);
+    row("reopen the list", f.reopen);
+    std::printf("%-46s %9.1f MB\n", "resident with the bank open", f.rssOpen);
     std::printf("%-46s %9.1f MB\n", "resident before the window", rssBefore);
-    std::printf("%-46s %9.1f MB\n", "resident after sort, find, reopen", rssEnd);
-    std::printf("%-46s %9d pages of %d rows\n", "rows kept in memory",
-                grid->accountModel()->cachedPageCount(), AccountTableModel::PageSize);
-    result("open", open);
-    result("last", last);
-    result("rss", {qMax(rssOpen, rssEnd), qMax(rssOpen, rssEnd)});
-    result("find", find);
-    result("sort", sort);
+    std::printf("%-46s %9.1f MB\n", "resident after sort, find, reopen", f.rssEnd);
+    std::printf("%-46s %9d pages of %d rows\n", "rows kept in memory", f.pages,
+                AccountTableModel::PageSize);
+    result("open", f.open);
+    result("last", f.last);
+    result("rss", {qMax(f.rssOpen, f.rssEnd), qMax(f.rssOpen, f.rssEnd)});
+    result("find", f.find);
+    result("sort", f.sort);
     result("bare", bare);
+    std::fflush(stdout);
 
-    form.reset();
+    // The server beside SQLite at the size a clerk's office has.
+    if (BenchServer::requested() && Accounts <= 100000)
+        measureOnServer(f);
     Connection::release(Connection::accountsName());
     return 0;
 }

@@ -1,9 +1,11 @@
 // Times new, copy and delete of an account in a large bank (100,000 accounts, 1,000,000
 // statement lines) through the account list window, each until the list is painted again with
-// the row concerned current, next to the same statements run with the bare SQLite library.
+// the row concerned current, next to the same statements run with the bare SQLite library. Given
+// a server (benchserver.h), the same on it too, beside SQLite.
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
 #include "accounts/bankoptionform.h"
+#include "benchserver.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -195,15 +198,23 @@ void bareRound(sqlite3 *db, qint64 oldNumber, Times &times)
     }
 }
 
-qint64 count(const QString &sql)
+// Rows of the table, on the engine the program uses; with a number, of that account only.
+qint64 rowsOf(const QString &table, qint64 number = -1)
 {
-    sqlite3 *db = nullptr;
-    const QString path = Paths::dataDir() + QStringLiteral("DATA/myDB.mdb");
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
-          "open");
-    const qint64 result = runBare(db, {sql, {}});
-    sqlite3_close(db);
-    return result;
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + TableNames::quote(table);
+    if (number >= 0)
+        sql += QStringLiteral(" WHERE %1=%2")
+                   .arg(TableNames::quote(QStringLiteral("indexID")))
+                   .arg(number);
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    if (!query.exec(sql) || !query.next())
+        qFatal("cannot count: %s", qPrintable(sql));
+    return query.value(0).toLongLong();
+}
+
+qint64 linesOf(qint64 number)
+{
+    return rowsOf(TableNames::statementLineTable(BankCode), number);
 }
 
 // The store's transactions alone, without the list updated.
@@ -214,6 +225,79 @@ void storeRound(qint64 oldNumber, Times &times)
     AccountRecords::Added copy;
     times.copy << timed([&] { copy = records.copyAccount(oldNumber); });
     times.remove << timed([&] { records.deleteAccount(copy.rowid); });
+}
+
+// What the message hook saw: the delete's question timed from the toolbar click.
+struct Question
+{
+    QElapsedTimer clock;
+    double cpuAtStart = 0;
+    Span asked;
+};
+
+struct WindowTimes
+{
+    Times window, store, bare;
+    QList<Span> questions;
+};
+
+// New, copy and delete through the toolbar, through the store alone and, given its connection,
+// through the bare library, on the engine the accounts connection opens. The ways take turns in
+// each round, so that a busy spell of the machine falls on all of them alike; the rows the store
+// and the bare library add stay out of the window's list.
+WindowTimes windowRounds(Question &question, sqlite3 *bare = nullptr)
+{
+    auto form = std::make_unique<TBankOptionForm>();
+    form->show();
+    AccountGrid *grid = form->grid();
+    grid->viewport()->grab();
+    AccountTableModel *model = form->accountModel();
+    // The rest of the keys come from the event loop, as for a user.
+    while (!model->keysComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (model->recordCount() != rowsOf(TableNames::accountTable(BankCode)))
+        qFatal("the list holds %d rows", model->recordCount());
+
+    // The toolbar, as the user reaches the commands.
+    const auto click = [&form](const char *name) {
+        form->findChild<QToolButton *>(QLatin1String(name))->click();
+    };
+    WindowTimes t;
+    const auto painted = [&](auto step) {
+        question.clock.start();
+        question.cpuAtStart = threadCpuMs();
+        step();
+        grid->viewport()->grab(); // until the list is painted again
+        return Span{question.clock.nsecsElapsed() / 1e6, threadCpuMs() - question.cpuAtStart};
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        const int before = model->recordCount();
+        t.window.create << painted([&] { click("NewButton"); });
+        click("SaveButton");
+        if (model->recordCount() != before + 1)
+            qFatal("new added no row");
+
+        grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
+        t.window.copy << painted([&] { click("CopyButton"); });
+        const QString copied = AccountListState::LastCopiedAccountId;
+        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
+            qFatal("the copy is not current");
+        if (linesOf(copied.toLongLong()) != LinesOfCopied)
+            qFatal("the copy lacks its lines");
+
+        const Span remove = painted([&] { click("DeleteButton"); });
+        t.questions << question.asked;
+        t.window.remove << Span{remove.wall - question.asked.wall, remove.cpu - question.asked.cpu};
+        if (linesOf(copied.toLongLong()))
+            qFatal("the deleted copy left lines");
+        if (model->recordCount() != before + 1)
+            qFatal("delete left %d rows", model->recordCount());
+        storeRound(Accounts, t.store);
+        if (bare)
+            bareRound(bare, Accounts, t.bare);
+    }
+    form->close();
+    return t;
 }
 
 // Wall time is what the user waits for; CPU time is what the steps cost whatever else the
@@ -230,6 +314,33 @@ void row(const char *what, const QList<Span> &window, const QList<Span> &store,
                 s.wall, b.wall, wall, w.cpu, s.cpu, b.cpu, cpu,
                 cpu <= 1.2 ? (wall <= 1.2 ? "met" : "met in CPU time") : "NOT MET");
 }
+// A server figure beside SQLite's: wall time is what the clerk waits for.
+void beside(const char *what, const QList<Span> &server, const QList<Span> &sqlite)
+{
+    const double ratio = median(server).wall / median(sqlite).wall;
+    std::printf("%-40s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, median(server).wall,
+                median(sqlite).wall, ratio, ratio <= 3 ? "met" : "NOT MET");
+}
+
+void measureOnServer(const WindowTimes &sqlite, Question &question)
+{
+    std::printf("\ncopying the bank to the server ...\n");
+    std::fflush(stdout);
+    BenchServer server;
+    if (linesOf(Accounts) != LinesOfCopied)
+        qFatal("the server's copied account has the wrong number of lines");
+    const WindowTimes on = windowRounds(question);
+    std::printf("\nthe same on PostgreSQL (%s, copied in %.1f s); median of %d rounds\n",
+                qPrintable(server.where()), server.loadSeconds(), Rounds);
+    std::printf("%-40s %12s %12s %8s\n", "", "server", "SQLite", "ratio");
+    beside("new account, shown in the list", on.window.create, sqlite.window.create);
+    beside("copy with 1,000 lines, shown", on.window.copy, sqlite.window.copy);
+    beside("delete with 1,000 lines, list updated", on.window.remove, sqlite.window.remove);
+    beside("  the question, until it shows", on.questions, sqlite.questions);
+    beside("new, store only", on.store.create, sqlite.store.create);
+    beside("copy, store only", on.store.copy, sqlite.store.copy);
+    beside("delete, store only", on.store.remove, sqlite.store.remove);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -237,19 +348,18 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     VelmoraApplication app(argc, argv);
-    QElapsedTimer clock;
     // Only the delete question may show; anything else means a failure. The delete is timed from
     // the answer: asking (the question names the accounts and counts their lines) waits for a
     // person anyway, and is timed on its own.
-    Span asked;
-    double cpuAtStart = 0;
+    Question question;
     Messages::setHook([&](QMessageBox &box) {
         if (box.standardButtons() != (QMessageBox::Ok | QMessageBox::Cancel))
             qFatal("unexpected message: %s %s", qPrintable(box.text()),
                    qPrintable(box.informativeText()));
-        asked = {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuAtStart};
+        question.asked = {question.clock.nsecsElapsed() / 1e6, threadCpuMs() - question.cpuAtStart};
         return QMessageBox::Ok;
     });
+    QElapsedTimer clock;
 
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("DATA"));
@@ -266,85 +376,35 @@ int main(int argc, char *argv[])
     AppState::CurrentBankCode = BankCode;
     AppState::AccountListSql = Statements::accountList(BankCode);
 
-    const QString lines = TableNames::quote(TableNames::statementLineTable(BankCode));
-    const QString linesOfCopied =
-        QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines).arg(Accounts);
-    if (count(linesOfCopied) != LinesOfCopied)
+    if (linesOf(Accounts) != LinesOfCopied)
         qFatal("the copied account has the wrong number of lines");
 
-    auto form = std::make_unique<TBankOptionForm>();
-    form->show();
-    AccountGrid *grid = form->grid();
-    grid->viewport()->grab();
-    AccountTableModel *model = form->accountModel();
-    // The rest of the keys come from the event loop, as for a user.
-    while (!model->keysComplete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (model->recordCount() != Accounts)
-        qFatal("the list holds %d rows", model->recordCount());
-
-    // The toolbar, as the user reaches the commands.
-    const auto click = [&form](const char *name) {
-        form->findChild<QToolButton *>(QLatin1String(name))->click();
-    };
-    // The three ways take turns in each round, so that a busy spell of the machine falls on all
-    // of them alike. The rows the store and the bare library add stay out of the window's list.
     sqlite3 *bare = nullptr;
     check(sqlite3_open(database.toUtf8().constData(), &bare), bare, "open");
-    Times window, store, bareTimes;
-    QList<Span> questions;
-    const auto painted = [&](auto step) {
-        clock.start();
-        cpuAtStart = threadCpuMs();
-        step();
-        grid->viewport()->grab(); // until the list is painted again
-        return Span{clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuAtStart};
-    };
-    for (int round = 0; round < Rounds; ++round) {
-        const int before = model->recordCount();
-        window.create << painted([&] { click("NewButton"); });
-        click("SaveButton");
-        if (model->recordCount() != before + 1)
-            qFatal("new added no row");
-
-        grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
-        window.copy << painted([&] { click("CopyButton"); });
-        const QString copied = AccountListState::LastCopiedAccountId;
-        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
-            qFatal("the copy is not current");
-        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)) !=
-            LinesOfCopied)
-            qFatal("the copy lacks its lines");
-
-        const Span remove = painted([&] { click("DeleteButton"); });
-        questions << asked;
-        window.remove << Span{remove.wall - asked.wall, remove.cpu - asked.cpu};
-        if (count(QStringLiteral("SELECT count(*) FROM %1 WHERE indexID=%2").arg(lines, copied)))
-            qFatal("the deleted copy left lines");
-        if (model->recordCount() != before + 1)
-            qFatal("delete left %d rows", model->recordCount());
-        storeRound(Accounts, store);
-        bareRound(bare, Accounts, bareTimes);
-    }
-    form->close();
-    form.reset();
-    Connection::release(Connection::accountsName());
+    const WindowTimes sqlite = windowRounds(question, bare);
     sqlite3_close(bare);
+    Connection::release(Connection::accountsName());
+
     std::printf("\n%d accounts, %d statement lines; median of %d rounds; ms\n", Accounts, Lines,
                 Rounds);
     std::printf("%-38s %6s %6s %6s %8s | %6s %6s %6s %8s  goal <= 1.20\n", "", "window", "store",
                 "bare", "w / b", "window", "store", "bare", "w / b");
     std::printf("%-38s %31s | %31s\n", "", "wall clock", "CPU of the thread");
-    row("new account, shown in the list", window.create, store.create, bareTimes.create);
-    row("copy with 1,000 lines, shown", window.copy, store.copy, bareTimes.copy);
-    row("delete with 1,000 lines, list updated", window.remove, store.remove, bareTimes.remove);
-    const Span question = median(questions);
+    row("new account, shown in the list", sqlite.window.create, sqlite.store.create,
+        sqlite.bare.create);
+    row("copy with 1,000 lines, shown", sqlite.window.copy, sqlite.store.copy, sqlite.bare.copy);
+    row("delete with 1,000 lines, list updated", sqlite.window.remove, sqlite.store.remove,
+        sqlite.bare.remove);
+    const Span asked = median(sqlite.questions);
     std::printf("%-38s %6.1f ms wall, %.1f ms CPU (naming the accounts, counting lines)\n",
-                "  the delete's question, until shown", question.wall, question.cpu);
+                "  the delete's question, until shown", asked.wall, asked.cpu);
     std::printf(
         "window: the toolbar command until the list is painted again (the row's key added\n"
         "or removed, no other key read; a delete from the answer to its question); store\n"
         "only: the transaction alone; bare: the same statements and transaction through the\n"
         "SQLite library.\n");
+    std::fflush(stdout);
+    if (BenchServer::requested())
+        measureOnServer(sqlite, question);
     return 0;
 }

@@ -593,7 +593,8 @@ int AccountTableModel::find(const QString &text, const QList<int> &columns, int 
         return -1;
     QStringList fields;
     for (int column : columns) {
-        if (column >= 0 && column < m_fields.size())
+        if (column >= 0 && column < m_fields.size() &&
+            m_dialect->mayContain(fieldKind(column), text))
             fields << fieldName(column);
     }
     if (m_sortColumn < 0) {

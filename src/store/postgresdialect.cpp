@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 // Table names go to the catalogue quoted, as the statements name them: exact case, found
@@ -27,6 +28,21 @@ QString likePattern(const QString &text)
         escaped += c;
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+bool hasAsciiLetter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+// Whether the text is made of ASCII digits and the other characters given only.
+bool onlyDigitsAnd(const QString &text, QStringView others)
+{
+    return std::all_of(text.cbegin(), text.cend(), [others](QChar c) {
+        return (c >= u'0' && c <= u'9') || others.contains(c);
+    });
 }
 } // namespace
 
@@ -121,13 +137,37 @@ SqlDialect::Condition PostgresDialect::anyContains(const QStringList &quotedFiel
     if (quotedFields.isEmpty())
         return {QStringLiteral("false"), {}};
     const QString pattern = likePattern(text);
+    // ILIKE folds every character by the locale, a few times dearer than LIKE; without ASCII
+    // letters in the text there is no case to fold.
+    const QString like = hasAsciiLetter(text) ? QStringLiteral(" AS text) ILIKE ? ESCAPE '\\'")
+                                              : QStringLiteral(" AS text) LIKE ? ESCAPE '\\'");
     QStringList terms;
     QVariantList values;
     for (const QString &field : quotedFields) {
-        terms << QStringLiteral("CAST(") + field + QStringLiteral(" AS text) ILIKE ? ESCAPE '\\'");
+        terms << QStringLiteral("CAST(") + field + like;
         values << pattern;
     }
     return {QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values};
+}
+
+bool PostgresDialect::mayContain(FieldKind kind, const QString &text) const
+{
+    // Typed columns, read as the server writes them out: "-1234.5000", "2024-02-29 08:05:09",
+    // "true". Writing a number or a date-time out is the dearest part of a search.
+    switch (kind) {
+    case FieldKind::Currency:
+        return onlyDigitsAnd(text, u"-.");
+    case FieldKind::DateTime:
+    case FieldKind::Date:
+    case FieldKind::Time:
+        return onlyDigitsAnd(text, u"-:. ");
+    case FieldKind::Boolean:
+        return QStringLiteral("true").contains(text, Qt::CaseInsensitive) ||
+               QStringLiteral("false").contains(text, Qt::CaseInsensitive);
+    case FieldKind::Other:
+        break;
+    }
+    return true;
 }
 
 SqlDialect::Condition PostgresDialect::keyIn(const QString &key, const QList<qint64> &keys) const

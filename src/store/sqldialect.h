@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/columnfacts.h"
+#include "store/fieldkind.h"
 #include "store/sqlstatement.h"
 
 #include <QList>
@@ -72,6 +73,9 @@ public:
     };
     // True where one of the quoted fields holds the text (ASCII letters in any case).
     virtual Condition anyContains(const QStringList &quotedFields, const QString &text) const = 0;
+    // Whether a column of the kind can hold the text as a search reads the column, so that a
+    // search may leave out the columns that cannot.
+    virtual bool mayContain(FieldKind kind, const QString &text) const = 0;
     // True where the key is one of the keys; any number of them is one bound value.
     virtual Condition keyIn(const QString &key, const QList<qint64> &keys) const = 0;
 

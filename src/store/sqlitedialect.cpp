@@ -107,6 +107,12 @@ SqlDialect::Condition SqliteDialect::anyContains(const QStringList &quotedFields
             {text}};
 }
 
+bool SqliteDialect::mayContain(FieldKind, const QString &) const
+{
+    // Any column may hold text, whatever its declared type.
+    return true;
+}
+
 SqlDialect::Condition SqliteDialect::keyIn(const QString &key, const QList<qint64> &keys) const
 {
     QStringList numbers;

@@ -21,6 +21,7 @@ public:
     QString trimmed(const QString &expression) const override;
     QString wholeNumbersOnly(const QString &quotedField) const override;
     Condition anyContains(const QStringList &quotedFields, const QString &text) const override;
+    bool mayContain(FieldKind kind, const QString &text) const override;
     Condition keyIn(const QString &key, const QList<qint64> &keys) const override;
 
     QVariant money(const QString &decimal) const override;

@@ -397,18 +397,27 @@ void AccountTableModelTest::find_textsAndNumbers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("row");
+    QTest::addColumn<int>("serverRow"); // a server's columns hold their type only
     QTest::newRow("digits in a text") << "450"
-                                      << "户名" << 449;
+                                      << "户名" << 449 << 449;
     QTest::newRow("a money value written out") << "4.5"
-                                               << "余额" << 2;
+                                               << "余额" << 2 << 2;
     QTest::newRow("a text kept in a money column") << "about"
-                                                   << "余额" << 6;
+                                                   << "余额" << 6 << -1;
     QTest::newRow("no ASCII letters") << "客户"
-                                      << "备注" << 9;
+                                      << "备注" << 9 << 9;
     QTest::newRow("a number's own letters") << "e+40"
-                                            << "余额" << 10;
+                                            << "余额" << 10 << -1;
     QTest::newRow("nothing") << "e+41"
-                             << "余额" << -1;
+                             << "余额" << -1 << -1;
+    QTest::newRow("a date written out") << "2024-02-29"
+                                        << "开户日期" << 4 << 4;
+    QTest::newRow("a time written out") << "08:05"
+                                        << "开户日期" << 4 << 4;
+    QTest::newRow("letters in a date-time") << "T08"
+                                            << "开户日期" << 4 << -1;
+    QTest::newRow("yes/no as the server writes it") << "TRU"
+                                                    << "已销户" << -1 << 7;
 }
 
 void AccountTableModelTest::find_textsAndNumbers()
@@ -416,10 +425,16 @@ void AccountTableModelTest::find_textsAndNumbers()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QFETCH(int, row);
-    if (Fixture::onServer())
-        QSKIP("text and 1e40 in a money column, and SQLite's way of writing numbers out");
-    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 'About 7' WHERE ID = 7");
+    QFETCH(int, serverRow);
     TestDb::exec("UPDATE \"帐户_B01\" SET \"备注\" = '老客户' WHERE ID = 10");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"已销户\" = true WHERE ID = 8");
+    if (Fixture::onServer()) {
+        TestDb::exec("UPDATE \"帐户_B01\" SET \"开户日期\" = '2024-02-29 08:05:09' WHERE ID = 5");
+        QCOMPARE(m_model->find(text, {column(field)}, -1), serverRow);
+        return;
+    }
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"开户日期\" = '2024-02-29T08:05:09' WHERE ID = 5");
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 'About 7' WHERE ID = 7");
     TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 1e40 WHERE ID = 11"); // written out as 1.0e+40
     QCOMPARE(m_model->find(text, {column(field)}, -1), row);
 }

@@ -17,6 +17,8 @@ private slots:
     void accountList_quotesTableName();
     void copy_replacesOnlyTheExactNumberColumn();
     void copy_withoutNumberColumnKeepsEveryValue();
+    void mayContain_typedColumnsOnServer_data();
+    void mayContain_typedColumnsOnServer();
     void badBankCode_isRefusedBeforeAnyText_data();
     void badBankCode_isRefusedBeforeAnyText();
 };
@@ -189,6 +191,12 @@ void StatementsTest::text_data()
         << "SELECT \"ID\" FROM \"帐户明细_B01\" WHERE \"indexID\"=? AND (CAST(\"摘要\" AS text) "
            "ILIKE ? ESCAPE '\\' OR CAST(\"金额\" AS text) ILIKE ? ESCAPE '\\') ORDER BY \"ID\""
         << QVariantList{5, "%5\\%\\_\\\\x%", "%5\\%\\_\\\\x%"};
+    // Nothing to fold: the cheaper LIKE.
+    QTest::newRow("server: find without letters")
+        << Statements::findNextAccount(pg, t, id, {"摘要"}, "客户9", 9, true)
+        << "SELECT \"ID\" FROM \"帐户明细_B01\" WHERE \"ID\">? AND (CAST(\"摘要\" AS text) LIKE ? "
+           "ESCAPE '\\') ORDER BY \"ID\" LIMIT 1"
+        << QVariantList{9, "%客户9%"};
     QTest::newRow("server: find in no column")
         << Statements::findNextAccount(pg, t, id, {}, "x", 9, true)
         << "SELECT \"ID\" FROM \"帐户明细_B01\" WHERE \"ID\">? AND false ORDER BY \"ID\" LIMIT 1"
@@ -228,6 +236,34 @@ void StatementsTest::copy_withoutNumberColumnKeepsEveryValue()
     QCOMPARE(s.text, QStringLiteral("INSERT INTO \"帐户_C01\" (\"户名\",\"备注\") SELECT "
                                     "\"户名\",\"备注\" FROM \"帐户_C01\" WHERE indexID=?"));
     QCOMPARE(s.values, QVariantList{qint64(4)});
+}
+
+void StatementsTest::mayContain_typedColumnsOnServer_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("server"); // SQLite's columns may hold any text
+    using K = FieldKind;
+    QTest::newRow("money, digits") << int(K::Currency) << "-12.50" << true;
+    QTest::newRow("money, letters") << int(K::Currency) << "1e5" << false;
+    QTest::newRow("money, Chinese") << int(K::Currency) << "客户" << false;
+    QTest::newRow("date-time, date and time") << int(K::DateTime) << "2024-02-29 08:05" << true;
+    QTest::newRow("date-time, ISO T") << int(K::DateTime) << "29T08" << false;
+    QTest::newRow("date, digits") << int(K::Date) << "02-29" << true;
+    QTest::newRow("time, digits") << int(K::Time) << "08:05:09.5" << true;
+    QTest::newRow("yes/no, part of true") << int(K::Boolean) << "RU" << true;
+    QTest::newRow("yes/no, part of false") << int(K::Boolean) << "als" << true;
+    QTest::newRow("yes/no, 1") << int(K::Boolean) << "1" << false;
+    QTest::newRow("other, anything") << int(K::Other) << "客户 e+5" << true;
+}
+
+void StatementsTest::mayContain_typedColumnsOnServer()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, server);
+    QCOMPARE(SqlDialect::forDriver("QPSQL").mayContain(FieldKind(kind), text), server);
+    QVERIFY(SqlDialect::forDriver("QSQLITE").mayContain(FieldKind(kind), text));
 }
 
 void StatementsTest::badBankCode_isRefusedBeforeAnyText_data()
