@@ -73,8 +73,10 @@ AccountRecords::AccountRecords(QString connectionName, QString bankCode)
 AccountRecords::Added AccountRecords::createAccount()
 {
     QSqlDatabase db = Connection::open(m_connection);
-    return inTransaction(db, [&] {
+    return inRetriedTransaction(db, [&] {
         const bool numbered = hasIdColumn(db);
+        if (numbered)
+            lockNumbering(db);
         const QString key = rowKey(db);
         Added added;
         QSqlQuery insert =
@@ -95,9 +97,12 @@ AccountRecords::Added AccountRecords::createAccount()
 AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
 {
     QSqlDatabase db = Connection::open(m_connection);
-    return inTransaction(db, [&] {
+    return inRetriedTransaction(db, [&] {
         const QStringList columns = insertableColumns(db, TableNames::accountTable(m_bankCode));
         const bool numbered = hasColumn(columns, IdField);
+        if (numbered)
+            lockNumbering(db);
+        keepSource(db, oldNumber);
         const QString key = rowKey(db);
         Added added;
         SqlStatement copy;
@@ -137,7 +142,7 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
                                     const std::function<void(int done)> &progress)
 {
     QSqlDatabase db = Connection::open(m_connection);
-    inTransaction(db, [&] {
+    inRetriedTransaction(db, [&] {
         const QString key = rowKey(db);
         for (int i = 0; i < rowids.size(); ++i) {
             deleteRow(db, key, rowids.at(i));
@@ -160,8 +165,8 @@ void AccountRecords::deleteRow(QSqlDatabase &db, const QString &key, qint64 rowi
 {
     QVariant value;
     {
-        QSqlQuery query =
-            BoundQuery::run(db, Statements::accountNumber(dialect(db), m_bankCode, key, rowid));
+        QSqlQuery query = BoundQuery::run(
+            db, Statements::accountNumberToDelete(dialect(db), m_bankCode, key, rowid));
         if (!query.next())
             throw AppError(QStringLiteral("所选用户已不在表中。"));
         value = query.value(0);
@@ -195,6 +200,20 @@ qint64 AccountRecords::keyOf(const SqlDialect::Inserted &inserted)
 bool AccountRecords::hasIdColumn(QSqlDatabase &db) const
 {
     return hasColumn(insertableColumns(db, TableNames::accountTable(m_bankCode)), IdField);
+}
+
+void AccountRecords::lockNumbering(QSqlDatabase &db) const
+{
+    if (const auto lock = dialect(db).lockNumbering(TableNames::accountTable(m_bankCode)))
+        BoundQuery::run(db, *lock);
+}
+
+// The account copied, with its lines and money row, stays as it is until the copy is done: a
+// clerk deleting it meanwhile waits, or has deleted it and the copy finds nothing.
+void AccountRecords::keepSource(QSqlDatabase &db, qint64 oldNumber) const
+{
+    if (!dialect(db).lockForShare().isEmpty())
+        BoundQuery::run(db, Statements::keepAccountsNumbered(dialect(db), m_bankCode, oldNumber));
 }
 
 qint64 AccountRecords::nextNumber(QSqlDatabase &db) const

@@ -11,7 +11,9 @@ class QSqlDatabase;
 
 // New, copy and delete of one bank's accounts. An account is its row in the account table, its
 // statement lines and its money-settings row, tied by indexID; each operation changes all of
-// them in one transaction or none of them. Failures roll back and throw AppError.
+// them in one transaction or none of them. Failures roll back and throw AppError. Several
+// clerks may work on one bank at once: numbers stay unique, and an operation given up for
+// another one it got in the way of is run again a few times.
 class AccountRecords
 {
 public:
@@ -45,6 +47,9 @@ private:
     QString rowKey(const QSqlDatabase &db) const; // of the account table
     static qint64 keyOf(const SqlDialect::Inserted &inserted);
     bool hasIdColumn(QSqlDatabase &db) const;
+    // Taken before nextNumber(): one clerk at a time numbers the bank's accounts.
+    void lockNumbering(QSqlDatabase &db) const;
+    void keepSource(QSqlDatabase &db, qint64 oldNumber) const;
     qint64 nextNumber(QSqlDatabase &db) const;
     qint64 numberOfRow(QSqlDatabase &db, qint64 rowid) const;
     void deleteRow(QSqlDatabase &db, const QString &key, qint64 rowid) const;

@@ -77,6 +77,7 @@ void AccountTableModel::open(const QString &listStatement, const RowFilter &filt
     m_sortOrder = Qt::AscendingOrder;
     m_pendingRow = -1;
     m_pending.clear();
+    m_read.clear();
     clearCache();
     m_keyTimer.stop();
     try {
@@ -541,39 +542,102 @@ void AccountTableModel::post()
     acceptPending();
 }
 
-void AccountTableModel::writePending() const
+void AccountTableModel::writePending()
 {
     if (!hasPending())
         return;
+    m_written.reset();
+    const qint64 key = keyAt(m_pendingRow);
     QList<int> columns = m_pending.keys();
     std::sort(columns.begin(), columns.end());
     QStringList fields;
     QVariantList values;
     for (int column : columns) {
         fields << fieldName(column);
-        const QVariant value = m_pending.value(column);
-        values << (fieldKind(column) == FieldKind::Boolean && !value.isNull()
-                       ? m_dialect->yesNo(value.toInt() != 0)
-                       : value);
+        values << bound(column, m_pending.value(column));
     }
-    BoundQuery::run(m_connection, Statements::updateAccountRow(m_table, m_rowKey, fields, values,
-                                                               keyAt(m_pendingRow)));
+    QStringList readFields;
+    QVariantList readValues;
+    for (int column = 0; column < m_read.size() && column < m_fields.size(); ++column) {
+        if (RowConflict::isCompared(m_fields.at(column), m_read.at(column))) {
+            readFields << fieldName(column);
+            readValues << bound(column, m_read.at(column));
+        }
+    }
+    const QSqlQuery update = BoundQuery::run(
+        m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values,
+                                                   key, readFields, readValues));
+    if (update.numRowsAffected() != 0) {
+        m_written = readRow(key);
+        return;
+    }
+    const std::optional<Row> stored = readRow(key);
+    if (!stored)
+        throw RowConflict::deleted();
+    const QStringList changed = RowConflict::differences(m_fields, m_read, *stored);
+    if (changed.isEmpty()) {
+        // Every value reads as it did: the engine only keeps one of them finer than it reads
+        // back (a time's microseconds, say), so the row is as the clerk saw it.
+        BoundQuery::run(m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
+                                                                   fields, values, key));
+        m_written = readRow(key);
+        return;
+    }
+    takeAsRead(*stored);
+    throw RowConflict::changed(changed);
+}
+
+std::optional<AccountTableModel::Row> AccountTableModel::readRow(qint64 key) const
+{
+    QSqlQuery query =
+        BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, {key}));
+    if (!query.next())
+        return std::nullopt;
+    Row row;
+    for (int i = 0; i < m_fields.size(); ++i)
+        row.append(StoredValue::fromDriver(query.value(i + 1)));
+    return row;
+}
+
+// The clerk has been shown the stored values: they are what the row was read as now, in the
+// grid too, while the pending values stay.
+void AccountTableModel::takeAsRead(const Row &stored)
+{
+    m_read = stored;
+    const auto page = m_pages.find(m_pendingRow / PageSize);
+    if (page != m_pages.end() && m_pendingRow % PageSize < page->size())
+        (*page)[m_pendingRow % PageSize] = stored;
+    emit dataChanged(index(m_pendingRow, 0), index(m_pendingRow, columnCount() - 1));
+}
+
+QVariant AccountTableModel::bound(int column, const QVariant &stored) const
+{
+    return fieldKind(column) == FieldKind::Boolean && !stored.isNull()
+               ? m_dialect->yesNo(stored.toInt() != 0)
+               : stored;
 }
 
 void AccountTableModel::acceptPending()
 {
     if (!hasPending())
         return;
-    // Keep the cached row in step without reading it back.
+    // The row as the table keeps it (a server rounds money to its scale, say): what the next
+    // edit of the row checks is still there.
     const auto page = m_pages.find(m_pendingRow / PageSize);
     if (page != m_pages.end() && m_pendingRow % PageSize < page->size()) {
         Row &row = (*page)[m_pendingRow % PageSize];
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-            if (it.key() < row.size())
-                row[it.key()] = it.value();
+        if (m_written) {
+            row = *m_written;
+        } else {
+            for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+                if (it.key() < row.size())
+                    row[it.key()] = it.value();
+            }
         }
     }
+    m_written.reset();
     m_pending.clear();
+    m_read.clear();
     m_pendingRow = -1;
 }
 
@@ -583,6 +647,7 @@ void AccountTableModel::cancel()
         return;
     const int row = m_pendingRow;
     m_pending.clear();
+    m_read.clear();
     m_pendingRow = -1;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -709,6 +774,13 @@ bool AccountTableModel::setData(const QModelIndex &index, const QVariant &value,
             emit errorOccurred(error.text(), error.detail());
             return false;
         }
+    }
+    if (m_pendingRow != index.row()) {
+        // What a post checks the row still holds. A row that cannot be read cannot be checked.
+        const Row *read = cachedRow(index.row());
+        if (!read)
+            return false;
+        m_read = *read;
     }
     m_pendingRow = index.row();
     m_pending.insert(index.column(), stored);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/fieldkind.h"
+#include "store/rowconflict.h"
 #include "store/rowfilter.h"
 
 #include <QAbstractTableModel>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <optional>
 
 class SqlDialect;
 
@@ -95,10 +97,15 @@ public:
 
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
-    void post(); // throws AppError and keeps the values when the table refuses them
+    // Throws AppError and keeps the values when the table refuses them. The row is written only
+    // while it still holds what it held when its edit began; when another clerk has changed it
+    // since, the error (kind ChangedElsewhere) lists the stored values, which then count as
+    // read, so that the next post writes over them knowingly. A row deleted meanwhile gives
+    // DeletedElsewhere.
+    void post();
     // post() in two steps, for a post of several models in one transaction: the UPDATE (throws
     // AppError), then, once the transaction holds, the pending row taken as posted.
-    void writePending() const;
+    void writePending();
     void acceptPending();
     void cancel();
 
@@ -135,12 +142,7 @@ signals:
     void keysCompleted();
 
 private:
-    struct Field
-    {
-        QString name;
-        FieldKind kind = FieldKind::Other;
-        QString declaredType;
-    };
+    using Field = RowConflict::Field;
     using Row = QList<QVariant>;
     using Page = QList<Row>;
 
@@ -160,6 +162,9 @@ private:
     void clearCache();
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
+    std::optional<Row> readRow(qint64 key) const;
+    void takeAsRead(const Row &stored);
+    QVariant bound(int column, const QVariant &stored) const;
     QVariant toStored(FieldKind kind, const QVariant &value, bool *ok) const;
     static QVariant toEditValue(FieldKind kind, const QVariant &stored);
 
@@ -187,4 +192,6 @@ private:
     bool m_readOnly = false;
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
+    Row m_read;                     // the pending row as it was when its edit began
+    std::optional<Row> m_written;   // read back after writePending(), for acceptPending()
 };

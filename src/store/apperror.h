@@ -22,8 +22,11 @@ public:
         Damaged,
         MissingObject,
         Refused,
-        Unreachable, // the database server did not answer
-        LoginRefused // the server refused the user or the password
+        Unreachable,      // the database server did not answer
+        LoginRefused,     // the server refused the user or the password
+        Conflict,         // given up for another clerk's work that got in its way; may be retried
+        ChangedElsewhere, // the row changed since it was read: nothing was written
+        DeletedElsewhere  // the row is gone since it was read
     };
 
     explicit AppError(const QString &text, const QString &detail = {}, Kind kind = Kind::Other)
@@ -38,7 +41,8 @@ public:
     // the data, and the user can do something about it.
     bool isMachineFault() const
     {
-        return m_kind == Kind::DiskFull || m_kind == Kind::ReadOnly || m_kind == Kind::Busy;
+        return m_kind == Kind::DiskFull || m_kind == Kind::ReadOnly || m_kind == Kind::Busy ||
+               m_kind == Kind::Conflict;
     }
 
 private:

@@ -19,7 +19,7 @@ void PendingRows::postTogether(const QList<AccountTableModel *> &models)
     }
     QSqlDatabase db = Connection::open(pending.first()->connectionName());
     inTransaction(db, [&] {
-        for (const AccountTableModel *model : pending)
+        for (AccountTableModel *model : pending)
             model->writePending();
         return true;
     });

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/connection.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
 
@@ -50,6 +51,12 @@ void PostgresDialect::setUp(QSqlDatabase &db) const
 {
     // Money is numeric(19,4): read as its text, never through a double.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Another clerk's lock is waited for as long as SQLite waits for a busy file, not for ever:
+    // then the statement fails as busy and the user may try again.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SET lock_timeout = ") +
+                    QString::number(Connection::busyTimeout())))
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
 }
 
 QString PostgresDialect::name(const QString &identifier) const
@@ -61,6 +68,25 @@ QString PostgresDialect::name(const QString &identifier) const
 QString PostgresDialect::beginTransaction() const
 {
     return QStringLiteral("BEGIN");
+}
+
+std::optional<SqlStatement> PostgresDialect::lockNumbering(const QString &table) const
+{
+    // A lock of our own per table rather than a table lock: edits of the table go on meanwhile.
+    // The first key keeps it apart from any other program's advisory locks on the database.
+    return SqlStatement{QStringLiteral("SELECT pg_advisory_xact_lock(1447382093,hashtext("
+                                       "current_schema()||'.'||?))"),
+                        {table}};
+}
+
+QString PostgresDialect::lockForShare() const
+{
+    return QStringLiteral(" FOR SHARE");
+}
+
+QString PostgresDialect::lockForUpdate() const
+{
+    return QStringLiteral(" FOR UPDATE");
 }
 
 QString PostgresDialect::rowKey(const QSqlDatabase &db, const QString &table) const
@@ -107,6 +133,11 @@ SqlDialect::Inserted PostgresDialect::inserted(QSqlQuery &query) const
 QString PostgresDialect::isFirstRow(const QString &quotedTable) const
 {
     return QStringLiteral("ctid=(SELECT ctid FROM ") + quotedTable + limit(1) + QLatin1Char(')');
+}
+
+QString PostgresDialect::sameValue(const QString &quotedField) const
+{
+    return quotedField + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
 QString PostgresDialect::orderTerm(const QString &quotedField, bool descending) const

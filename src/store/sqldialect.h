@@ -36,6 +36,13 @@ public:
 
     // What starts a transaction that will write.
     virtual QString beginTransaction() const = 0;
+    // Taken first in a transaction that numbers rows of the table by MAX+1, so that two clerks
+    // never hand out one number; nothing where beginTransaction() already serializes writers.
+    virtual std::optional<SqlStatement> lockNumbering(const QString &table) const = 0;
+    // Appended to a SELECT of rows the transaction goes on to copy or delete, so that no other
+    // transaction changes or deletes them before it ends.
+    virtual QString lockForShare() const = 0;
+    virtual QString lockForUpdate() const = 0;
 
     // The expression naming a row's key in the table: whole numbers, ascending with storage
     // order. Throws AppError when the table has no such key.
@@ -52,6 +59,9 @@ public:
     virtual Inserted inserted(QSqlQuery &query) const = 0;
     // A condition true for one row of the table, the same one each time (the first stored).
     virtual QString isFirstRow(const QString &quotedTable) const = 0;
+
+    // A condition true where the column holds the bound value, NULL matching NULL.
+    virtual QString sameValue(const QString &quotedField) const = 0;
 
     // " LIMIT n".
     QString limit(int count) const;

@@ -41,6 +41,21 @@ QString SqliteDialect::beginTransaction() const
     return QStringLiteral("BEGIN IMMEDIATE");
 }
 
+std::optional<SqlStatement> SqliteDialect::lockNumbering(const QString &) const
+{
+    return std::nullopt;
+}
+
+QString SqliteDialect::lockForShare() const
+{
+    return {};
+}
+
+QString SqliteDialect::lockForUpdate() const
+{
+    return {};
+}
+
 QString SqliteDialect::rowKey(const QSqlDatabase &db, const QString &table) const
 {
     // A column may take one of the rowid's names; it then no longer names the rowid.
@@ -72,6 +87,11 @@ SqlDialect::Inserted SqliteDialect::inserted(QSqlQuery &query) const
 QString SqliteDialect::isFirstRow(const QString &quotedTable) const
 {
     return QStringLiteral("rowid=(SELECT rowid FROM ") + quotedTable + limit(1) + QLatin1Char(')');
+}
+
+QString SqliteDialect::sameValue(const QString &quotedField) const
+{
+    return quotedField + QStringLiteral(" IS ?");
 }
 
 QString SqliteDialect::orderTerm(const QString &quotedField, bool descending) const

@@ -10,12 +10,16 @@ public:
     void setUp(QSqlDatabase &db) const override;
     QString name(const QString &identifier) const override;
     QString beginTransaction() const override;
+    std::optional<SqlStatement> lockNumbering(const QString &table) const override;
+    QString lockForShare() const override;
+    QString lockForUpdate() const override;
 
     QString rowKey(const QSqlDatabase &db, const QString &table) const override;
     QString returningKey(const QString &key) const override;
     Inserted inserted(QSqlQuery &query) const override;
     QString isFirstRow(const QString &quotedTable) const override;
 
+    QString sameValue(const QString &quotedField) const override;
     QString orderTerm(const QString &quotedField, bool descending) const override;
     QString numberMark() const override;
     QString trimmed(const QString &expression) const override;

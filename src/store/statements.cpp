@@ -169,6 +169,22 @@ SqlStatement Statements::accountNumber(const SqlDialect &d, const QString &bankC
             {key}};
 }
 
+SqlStatement Statements::accountNumberToDelete(const SqlDialect &d, const QString &bankCode,
+                                               const QString &rowKey, qint64 key)
+{
+    SqlStatement select = accountNumber(d, bankCode, rowKey, key);
+    select.text += d.lockForUpdate();
+    return select;
+}
+
+SqlStatement Statements::keepAccountsNumbered(const SqlDialect &d, const QString &bankCode,
+                                              qint64 number)
+{
+    return {QStringLiteral("SELECT ") + indexId(d) + QStringLiteral(" FROM ") + account(bankCode) +
+                QStringLiteral(" WHERE ") + indexId(d) + QStringLiteral("=?") + d.lockForShare(),
+            {number}};
+}
+
 SqlStatement Statements::copyAccount(const SqlDialect &d, const QString &bankCode,
                                      const QString &rowKey, const QStringList &fields,
                                      const QString &numberField, qint64 newNumber, qint64 oldNumber)
@@ -364,18 +380,22 @@ SqlStatement Statements::accountRows(const QString &table, const QString &rowKey
             values};
 }
 
-SqlStatement Statements::updateAccountRow(const QString &table, const QString &rowKey,
-                                          const QStringList &fields, const QVariantList &values,
-                                          qint64 key)
+SqlStatement Statements::updateAccountRow(const SqlDialect &dialect, const QString &table,
+                                          const QString &rowKey, const QStringList &fields,
+                                          const QVariantList &values, qint64 key,
+                                          const QStringList &readFields,
+                                          const QVariantList &readValues)
 {
     QStringList assignments;
     for (const QString &field : fields)
         assignments << TableNames::quote(field) + QStringLiteral("=?");
+    QString condition = rowKey + QStringLiteral("=?");
+    for (const QString &field : readFields)
+        condition += QStringLiteral(" AND ") + dialect.sameValue(TableNames::quote(field));
     QVariantList bound = values;
-    bound << key;
+    bound << key << readValues;
     return {QStringLiteral("UPDATE ") + TableNames::quote(table) + QStringLiteral(" SET ") +
-                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + rowKey +
-                QStringLiteral("=?"),
+                assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + condition,
             bound};
 }
 

@@ -39,6 +39,13 @@ public:
     static SqlStatement maxAccountNumber(const SqlDialect &dialect, const QString &bankCode);
     static SqlStatement accountNumber(const SqlDialect &d, const QString &bankCode,
                                       const QString &rowKey, qint64 key);
+    // The same, the row locked against other clerks until the transaction ends, for a delete.
+    static SqlStatement accountNumberToDelete(const SqlDialect &d, const QString &bankCode,
+                                              const QString &rowKey, qint64 key);
+    // The accounts numbered so, kept from being changed or deleted until the transaction ends,
+    // for a copy of them.
+    static SqlStatement keepAccountsNumbered(const SqlDialect &d, const QString &bankCode,
+                                             qint64 number);
     // fields: the columns copied, in table order; numberField: the one among them that takes
     // newNumber instead of its own value (empty when the table numbers the copy itself).
     static SqlStatement copyAccount(const SqlDialect &dialect, const QString &bankCode,
@@ -89,9 +96,13 @@ public:
     // The key first, then the fields.
     static SqlStatement accountRows(const QString &table, const QString &rowKey,
                                     const QList<qint64> &keys);
-    static SqlStatement updateAccountRow(const QString &table, const QString &rowKey,
-                                         const QStringList &fields, const QVariantList &values,
-                                         qint64 key);
+    // Written only while the row still holds what it held when read: each of the read fields
+    // its read value, NULL matching NULL. Hits no row when someone else changed it meanwhile.
+    static SqlStatement updateAccountRow(const SqlDialect &dialect, const QString &table,
+                                         const QString &rowKey, const QStringList &fields,
+                                         const QVariantList &values, qint64 key,
+                                         const QStringList &readFields = {},
+                                         const QVariantList &readValues = {});
     // Keys of the rows where one of the fields holds the text (ASCII letters in any case).
     static SqlStatement findAccountRows(const SqlDialect &dialect, const QString &table,
                                         const QString &rowKey, const QStringList &fields,

@@ -36,8 +36,12 @@ AppError::Kind serverKind(const QString &state)
         return Kind::DiskFull;
     if (state == u"25006") // the server takes no writes (a standby)
         return Kind::ReadOnly;
-    // Another clerk's lock or transaction was in the way; trying again may work.
-    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006")
+    // Given up for another clerk's transaction (a serialization failure, a deadlock): the same
+    // work run again may well succeed.
+    if (state == u"40001" || state == u"40P01")
+        return Kind::Conflict;
+    // Another clerk's lock was in the way for too long.
+    if (state == u"55P03" || state == u"55006")
         return Kind::Busy;
     if (state == u"42P01" || state == u"42703")
         return Kind::MissingObject;
@@ -117,6 +121,11 @@ QString StoreFault::refusedText()
 QString StoreFault::otherText()
 {
     return QStringLiteral("数据库操作没有完成。数据没有改变。");
+}
+
+QString StoreFault::conflictText()
+{
+    return QStringLiteral("另一台电脑同时在修改这些记录，操作没有完成。数据没有改变，请再试一次。");
 }
 
 AppError::Kind StoreFault::kindOf(const QSqlError &error)
@@ -207,8 +216,13 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
     case Kind::Refused:
         text = refusedText();
         break;
+    case Kind::Conflict:
+        text = conflictText();
+        break;
     case Kind::Unreachable:
     case Kind::LoginRefused:
+    case Kind::ChangedElsewhere:
+    case Kind::DeletedElsewhere:
     case Kind::Other:
         text = otherText();
         break;

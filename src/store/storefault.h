@@ -20,6 +20,7 @@ public:
     static QString missingColumnText(const QString &column);
     static QString refusedText();
     static QString otherText();
+    static QString conflictText();
 
     // A failed statement; file is the database it ran on (it names a missing or damaged file).
     static AppError fromSql(const QSqlError &error, const QString &file = {});

@@ -58,6 +58,9 @@ private slots:
     void edit_storedByKind_data();
     void edit_storedByKind();
     void post_refusedKeepsTheChange();
+    void post_changedElsewhereListsStoredValuesThenWritesKnowingly();
+    void post_deletedElsewhereKeepsTheEdit();
+    void post_rowOfEveryKindReadAsStoredIsWritten();
     void sort_byColumnFollowsRecordsAndGoesBack();
     void reload_keepsColumnsAndPositions();
     void find_wrapsAndIgnoresCase();
@@ -322,6 +325,68 @@ void AccountTableModelTest::post_refusedKeepsTheChange()
     QVERIFY(m_model->setData(cell(2, "余额"), 5));
     m_model->post();
     QCOMPARE(TestDb::stored("SELECT 余额 FROM \"帐户_B01\" WHERE ID=3").toDouble(), 5.0);
+}
+
+void AccountTableModelTest::post_changedElsewhereListsStoredValuesThenWritesKnowingly()
+{
+    QCOMPARE(m_model->text(2, "户名"), QStringLiteral("name3")); // what the clerk sees
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"户名\" = '别人改的', \"余额\" = 99 WHERE ID = 3");
+    QVERIFY(m_model->setData(cell(2, "备注"), "mine"));
+    QVERIFY(m_model->setData(cell(2, "余额"), "7"));
+
+    try {
+        m_model->post();
+        QFAIL("a row changed elsewhere was written over");
+    } catch (const AppError &error) {
+        QCOMPARE(error.kind(), AppError::Kind::ChangedElsewhere);
+        QVERIFY2(error.text().contains(QStringLiteral("户名：别人改的")), qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QStringLiteral("余额：99.00")), qPrintable(error.text()));
+        QVERIFY(!error.text().contains(QStringLiteral("备注")));
+    }
+    QCOMPARE(TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE ID=3"),
+             QStringList{"别人改的|NULL"});
+    // The edit stays; the row shows what is stored now beside it.
+    QCOMPARE(m_model->pendingRow(), 2);
+    QCOMPARE(m_model->text(2, "备注"), QStringLiteral("mine"));
+    QCOMPARE(m_model->text(2, "户名"), QStringLiteral("别人改的"));
+
+    m_model->post();
+    QCOMPARE(TestDb::rows("SELECT 户名, CAST(余额 AS integer), 备注 FROM \"帐户_B01\" WHERE ID=3"),
+             QStringList{"别人改的|7|mine"});
+}
+
+void AccountTableModelTest::post_deletedElsewhereKeepsTheEdit()
+{
+    QVERIFY(m_model->setData(cell(4, "户名"), "mine"));
+    TestDb::exec("DELETE FROM \"帐户_B01\" WHERE ID = 5");
+    try {
+        m_model->post();
+        QFAIL("a post to a deleted row succeeded");
+    } catch (const AppError &error) {
+        QCOMPARE(error.kind(), AppError::Kind::DeletedElsewhere);
+    }
+    QCOMPARE(m_model->text(4, "户名"), QStringLiteral("mine"));
+    QVERIFY_THROWS_EXCEPTION(AppError, m_model->post());
+    m_model->cancel();
+    QVERIFY(!m_model->hasPending());
+}
+
+void AccountTableModelTest::post_rowOfEveryKindReadAsStoredIsWritten()
+{
+    // Every value must match itself as read: NULLs, money beyond a double, fractions of a
+    // second, yes/no, quotes; and, after a post, the row as the table rounded it.
+    TestDb::exec("UPDATE \"帐户_B01\" SET \"余额\" = 12345678901234.5678, "
+                 "\"开户日期\" = '2024-02-29 08:05:09.123', \"已销户\" = TRUE, "
+                 "\" id\" = 'it''s', \"备注\" = NULL WHERE ID = 1");
+    m_model->reload();
+    QVERIFY(m_model->setData(cell(0, "户名"), "first"));
+    m_model->post();
+    QVERIFY(m_model->setData(cell(0, "余额"), "1.23456"));
+    m_model->post();
+    QVERIFY(m_model->setData(cell(0, "户名"), "second"));
+    m_model->post();
+    QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE ID=1").toString(),
+             QStringLiteral("second"));
 }
 
 void AccountTableModelTest::sort_byColumnFollowsRecordsAndGoesBack()

@@ -6,10 +6,14 @@
 #include "store/connection.h"
 #include "store/dataset.h"
 #include "store/gridlayoutfile.h"
+#include "store/serverconnection.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
+#include "testdb.h"
+#include "testserver.h"
+#include "testtables.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -111,6 +115,30 @@ private:
     bool m_locked = false;
 };
 
+// Another clerk's transaction on the server, holding the tables against writes (reads go on)
+// while this lives.
+class ServerLockHolder
+{
+public:
+    ServerLockHolder(const QString &database, const QString &schema, const QStringList &tables)
+        : m_connection(TestServer::settings(database), {})
+    {
+        QSqlQuery query(m_connection.database());
+        QStringList quoted;
+        for (const QString &table : tables)
+            quoted << schema + QLatin1Char('.') + TableNames::quote(table);
+        m_locked = query.exec(QStringLiteral("BEGIN")) &&
+                   query.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                                  .arg(quoted.join(QLatin1Char(','))));
+    }
+    ~ServerLockHolder() { QSqlQuery(m_connection.database()).exec(QStringLiteral("ROLLBACK")); }
+    bool locked() const { return m_locked; }
+
+private:
+    ServerConnection m_connection;
+    bool m_locked = false;
+};
+
 QList<GridColumnLayout> someLayout()
 {
     GridColumnLayout name;
@@ -184,6 +212,9 @@ private slots:
     void operation_failsCleanly_data();
     void operation_failsCleanly();
     void busy_lockLetGoInTime_operationWaitsAndSucceeds();
+    void serverBusy_operationFailsCleanly_data();
+    void serverBusy_operationFailsCleanly();
+    void serverBusy_lockLetGoInTime_operationWaitsAndSucceeds();
     void exclusiveLock_pageShowsBusyNotBlankRows();
     void readOnlyFiles_openForReadingAndSaySo();
 };
@@ -240,7 +271,10 @@ void MachineFaultsTest::classify_data()
         << "ERROR:  invalid byte sequence" << int(K::Refused) << StoreFault::refusedText();
     QTest::newRow("server, other clerk's transaction")
         << "40001"
-        << "ERROR:  could not serialize access" << int(K::Busy) << StoreFault::busyText();
+        << "ERROR:  could not serialize access" << int(K::Conflict) << StoreFault::conflictText();
+    QTest::newRow("server, deadlock")
+        << "40P01"
+        << "ERROR:  deadlock detected" << int(K::Conflict) << StoreFault::conflictText();
     QTest::newRow("server, lock not had in time")
         << "55P03"
         << "ERROR:  canceling statement due to lock timeout" << int(K::Busy)
@@ -293,6 +327,8 @@ void MachineFaultsTest::operation_failsCleanly_data()
 
 void MachineFaultsTest::operation_failsCleanly()
 {
+    if (Fixture::onServer())
+        QSKIP("a local file's faults; the server's locks are in serverBusy_*");
     QFETCH(QString, operation);
     QFETCH(int, fault);
     const Operation op = operations().value(operation);
@@ -378,6 +414,8 @@ void MachineFaultsTest::operation_failsCleanly()
 
 void MachineFaultsTest::busy_lockLetGoInTime_operationWaitsAndSucceeds()
 {
+    if (Fixture::onServer())
+        QSKIP("a local file's lock");
     Fixture fixture;
     fixture.writeAccounts(Schema);
     const QString accounts = fixture.path("DATA/myDB.mdb");
@@ -419,6 +457,8 @@ void MachineFaultsTest::busy_lockLetGoInTime_operationWaitsAndSucceeds()
 
 void MachineFaultsTest::exclusiveLock_pageShowsBusyNotBlankRows()
 {
+    if (Fixture::onServer())
+        QSKIP("a local file's lock; a server's readers do not wait for writers");
     Fixture fixture;
     fixture.writeAccounts(Schema);
     fixture.connect();
@@ -439,6 +479,8 @@ void MachineFaultsTest::exclusiveLock_pageShowsBusyNotBlankRows()
 
 void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
 {
+    if (Fixture::onServer())
+        QSKIP("local files only");
     VELMORA_REQUIRE_FAULT_MOUNTS();
     Fixture fixture;
     fixture.writeAccounts(Schema);
@@ -464,6 +506,98 @@ void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
     data.reset();
     fixture.connect();
     QVERIFY(!Connection::isReadOnly(Connection::accountsName()));
+}
+
+void MachineFaultsTest::serverBusy_operationFailsCleanly_data()
+{
+    QTest::addColumn<QString>("operation");
+    const QStringList names = operations().keys();
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void MachineFaultsTest::serverBusy_operationFailsCleanly()
+{
+    if (!Fixture::onServer())
+        QSKIP("a server's locks; SQLite's are in operation_failsCleanly");
+    QFETCH(QString, operation);
+    const Operation op = operations().value(operation);
+    Fixture fixture;
+    QDir().mkpath(fixture.path("Config"));
+    fixture.writeAccounts(Schema);
+    fixture.writeCatalogue(CatalogueSchema);
+    fixture.connect();
+    const auto accountsBefore = TestTables::snapshot(Connection::accountsName());
+    const auto catalogueBefore = TestTables::snapshot(Connection::catalogueName());
+
+    std::optional<AppError> failure;
+    {
+        ServerLockHolder accounts(fixture.serverDatabase(), "accounts",
+                                  {"帐户_B01", "帐户明细_B01", "T_MoneyConfig"});
+        ServerLockHolder catalogue(fixture.serverDatabase(), "catalogue", {"T_LastBank"});
+        QVERIFY(accounts.locked() && catalogue.locked());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            op.run(fixture);
+        } catch (const AppError &error) {
+            failure = error;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        // Given up after the busy timeout, not waited for ever.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+    if (!op.writesDatabase) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->text() + " / " + failure->detail()) : "");
+        return;
+    }
+    QVERIFY2(failure, "the operation did not fail");
+    QCOMPARE(failure->text(), StoreFault::busyText());
+    QVERIFY2(failure->detail().contains("lock timeout"), qPrintable(failure->detail()));
+    QCOMPARE(TestTables::snapshot(Connection::accountsName()), accountsBefore);
+    QCOMPARE(TestTables::snapshot(Connection::catalogueName()), catalogueBefore);
+}
+
+void MachineFaultsTest::serverBusy_lockLetGoInTime_operationWaitsAndSucceeds()
+{
+    if (!Fixture::onServer())
+        QSKIP("a server's locks; SQLite's are in busy_lockLetGoInTime_*");
+    Connection::setBusyTimeout(5000);
+    Fixture fixture;
+    fixture.writeAccounts(Schema);
+    fixture.connect();
+    // Another clerk: psql holds a write lock for a moment, then lets go.
+    const ServerSettings server = TestServer::settings(fixture.serverDatabase());
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {"-h", server.host, "-p", QString::number(server.port), "-U", server.user, "-d",
+                server.name, "-c",
+                "BEGIN; LOCK TABLE accounts.\"T_MoneyConfig\" IN EXCLUSIVE MODE; "
+                "SELECT pg_sleep(0.7); COMMIT;"});
+    QVERIFY2(psql.waitForStarted(), "psql is needed (scripts/install-deps)");
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    while (!held && clock.elapsed() < 5000) {
+        held = TestDb::stored("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = "
+                              "l.relation WHERE c.relname = 'T_MoneyConfig' AND l.mode = "
+                              "'ExclusiveLock' AND l.granted")
+                   .toInt() == 1;
+        if (!held)
+            QThread::msleep(20);
+    }
+    QVERIFY(held);
+    const auto added = AccountRecords(Connection::accountsName(), "B01").copyAccount(2);
+    QVERIFY(clock.elapsed() > 100);
+    QVERIFY(psql.waitForFinished());
+    QCOMPARE(psql.exitCode(), 0);
+    QCOMPARE(added.number, 4);
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\""), QStringList{"4"});
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户明细_B01\" WHERE indexID = 4"),
+             QStringList{"2"});
+    QCOMPARE(TestDb::rows("SELECT count(*) FROM T_MoneyConfig WHERE indexID = 4"),
+             QStringList{"1"});
 }
 
 VELMORA_FAULT_MOUNT_MAIN(MachineFaultsTest, QCoreApplication)
