@@ -137,6 +137,9 @@ private:
         case AppError::Kind::Conflict:
             m_log << "conflict\n";
             return;
+        case AppError::Kind::Busy: // the others held the file past the wait; nothing changed
+            m_log << "busy\n";
+            return;
         default:
             break;
         }
