@@ -3,7 +3,9 @@
 #include "access/importcommand.h"
 #include "shell/appstate.h"
 #include "shell/commandline.h"
+#include "shell/fontconfigwarmup.h"
 #include "shell/fonts.h"
+#include "shell/groupboxframe.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
 #include "shell/mainform.h"
@@ -65,6 +67,7 @@ int runApplication(int argc, char *argv[])
 
     int exitCode = 0;
     {
+        FontconfigWarmUp fontconfig;
         VelmoraApplication app(argc, argv);
         setIdentity();
         QtTranslation::install(app);
@@ -73,8 +76,10 @@ int runApplication(int argc, char *argv[])
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 
+        fontconfig.wait();
         Fonts::install();
         app.setFont(Fonts::windowFont());
+        GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());
         if (const QString problem = DataFolder::prepare(); !problem.isEmpty())
             Messages::showError(nullptr, problem);

@@ -46,8 +46,10 @@ IniTextCodec::Encoding IniTextCodec::detect(const QByteArray &bytes)
     if (bytes.isEmpty())
         return newFileEncoding;
     // Plain ASCII is valid UTF-8 too, but Windows takes it for its ANSI code page and writes
-    // Chinese into it as such.
-    if (!isAscii(bytes) && decodesCleanly(bytes, Encoding::Utf8))
+    // Chinese into it as such. Code page 936 reads ASCII unchanged, so it needs no trial decode.
+    if (isAscii(bytes))
+        return Encoding::Cp936;
+    if (decodesCleanly(bytes, Encoding::Utf8))
         return Encoding::Utf8;
     return decodesCleanly(bytes, Encoding::Cp936) ? Encoding::Cp936 : Encoding::Gb18030;
 }
@@ -60,6 +62,10 @@ QString IniTextCodec::decode(const QByteArray &bytes, Encoding encoding)
     // A file cut off in the middle of a UTF-16 unit loses the half unit.
     if (isUtf16(encoding) && body.size() % 2 != 0)
         body.chop(1);
+    // The settings files are mostly ASCII: the code page converter, which is slow to open the
+    // first time, would give back the same characters.
+    if ((encoding == Encoding::Cp936 || encoding == Encoding::Gb18030) && isAscii(body))
+        return QString::fromLatin1(body);
     auto decoder = makeConverter<QStringDecoder>(encoding);
     if (!decoder.isValid()) // no GB18030 without ICU; Latin-1 at least keeps the bytes
         return QString::fromLatin1(body);
