@@ -103,32 +103,9 @@ void writeBank(const QString &path)
         qFatal("the generated file holds %lld bytes for %d rows", size, Accounts);
 }
 
-// Wall-clock and thread CPU time of a step. The machines these run on are shared: a step's CPU
-// time is what it costs whatever else runs; its wall time is what a user waits for.
-template <typename Step> Span timed(Step step)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu = threadCpuMs();
-    step();
-    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
-}
-
 Span best(const Span &a, const Span &b)
 {
     return {qMin(a.wall, b.wall), qMin(a.cpu, b.cpu)};
-}
-
-Span median(const QList<Span> &spans)
-{
-    QList<double> walls, cpus;
-    for (const Span &span : spans) {
-        walls << span.wall;
-        cpus << span.cpu;
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls.at(walls.size() / 2), cpus.at(cpus.size() / 2)};
 }
 
 // Every value of every row in its own type: the least any reader of all rows has to do.

@@ -6,6 +6,7 @@
 #include "accounts/accountliststate.h"
 #include "accounts/bankoptionform.h"
 #include "benchserver.h"
+#include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -33,7 +34,7 @@ namespace {
 const int Accounts = 100000;
 const int Lines = 1000000;
 const int LinesOfCopied = 1000; // all owned by the last account; the rest spread over the others
-const int Rounds = 7;
+const int Rounds = 11;
 const QString BankCode = QStringLiteral("B99");
 
 void check(int rc, sqlite3 *db, const char *what)
@@ -143,67 +144,58 @@ QStringList columns(sqlite3 *db, const QString &table, const QString &leftOut)
     return names;
 }
 
-struct BareTimes
+// The same three steps timed each way: the window, the store alone, the bare library.
+struct Times
 {
-    QList<double> create, copy, remove;
+    QList<Span> create, copy, remove;
 };
 
-BareTimes bareRounds(const QString &path, qint64 oldNumber)
+void bareRound(sqlite3 *db, qint64 oldNumber, Times &times)
 {
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     const QString accounts = TableNames::accountTable(BankCode);
     const QString lines = TableNames::statementLineTable(BankCode);
-    BareTimes times;
-    QElapsedTimer clock;
-    for (int round = 0; round < Rounds; ++round) {
-        clock.start();
-        execSql(db, "BEGIN");
-        const qint64 rowid = runBare(db, Statements::insertAccount(Sqlite(), BankCode, RowId));
-        columns(db, accounts, {});
-        const qint64 number = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
-        runBare(db, Statements::setAccountNumber(Sqlite(), BankCode, RowId, rowid, number));
-        runBare(db, Statements::insertMoneyConfig(Sqlite(), BankCode, number));
-        execSql(db, "COMMIT");
-        times.create << clock.nsecsElapsed() / 1e6;
+    {
+        times.create << timed([&] {
+            execSql(db, "BEGIN");
+            const qint64 rowid = runBare(db, Statements::insertAccount(Sqlite(), BankCode, RowId));
+            columns(db, accounts, {});
+            const qint64 number = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
+            runBare(db, Statements::setAccountNumber(Sqlite(), BankCode, RowId, rowid, number));
+            runBare(db, Statements::insertMoneyConfig(Sqlite(), BankCode, number));
+            execSql(db, "COMMIT");
+        });
 
-        clock.start();
-        execSql(db, "BEGIN");
-        const QStringList fields = columns(db, accounts, QStringLiteral("ID"));
-        const qint64 copyNumber = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
-        const qint64 copyRowid =
-            runBare(db, Statements::copyAccount(Sqlite(), BankCode, RowId, fields,
-                                                QStringLiteral("indexID"), copyNumber, oldNumber));
-        runBare(db, Statements::firstStatementLine(Sqlite(), BankCode, oldNumber));
-        runBare(db, Statements::copyStatementLines(Sqlite(), BankCode, columns(db, lines, "ID"),
-                                                   copyNumber, oldNumber));
-        runBare(db, Statements::firstMoneyConfig(Sqlite(), oldNumber));
-        runBare(db,
-                Statements::copyMoneyConfig(Sqlite(), BankCode, columns(db, "T_MoneyConfig", "ID"),
-                                            copyNumber, oldNumber));
-        execSql(db, "COMMIT");
-        times.copy << clock.nsecsElapsed() / 1e6;
+        qint64 copyNumber = 0;
+        qint64 copyRowid = 0;
+        times.copy << timed([&] {
+            execSql(db, "BEGIN");
+            const QStringList fields = columns(db, accounts, QStringLiteral("ID"));
+            copyNumber = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
+            copyRowid = runBare(db, Statements::copyAccount(Sqlite(), BankCode, RowId, fields,
+                                                            QStringLiteral("indexID"), copyNumber,
+                                                            oldNumber));
+            runBare(db, Statements::firstStatementLine(Sqlite(), BankCode, oldNumber));
+            runBare(db, Statements::copyStatementLines(Sqlite(), BankCode, columns(db, lines, "ID"),
+                                                       copyNumber, oldNumber));
+            runBare(db, Statements::firstMoneyConfig(Sqlite(), oldNumber));
+            runBare(db, Statements::copyMoneyConfig(Sqlite(), BankCode,
+                                                    columns(db, "T_MoneyConfig", "ID"), copyNumber,
+                                                    oldNumber));
+            execSql(db, "COMMIT");
+        });
 
-        clock.start();
-        execSql(db, "BEGIN");
-        const qint64 deleted =
-            runBare(db, Statements::accountNumber(Sqlite(), BankCode, RowId, copyRowid));
-        runBare(db, Statements::deleteAccount(BankCode, RowId, copyRowid));
-        runBare(db, Statements::deleteMoneyConfig(Sqlite(), BankCode, deleted));
-        runBare(db, Statements::deleteStatementLines(Sqlite(), BankCode, deleted));
-        execSql(db, "COMMIT");
-        times.remove << clock.nsecsElapsed() / 1e6;
+        qint64 deleted = 0;
+        times.remove << timed([&] {
+            execSql(db, "BEGIN");
+            deleted = runBare(db, Statements::accountNumber(Sqlite(), BankCode, RowId, copyRowid));
+            runBare(db, Statements::deleteAccount(BankCode, RowId, copyRowid));
+            runBare(db, Statements::deleteMoneyConfig(Sqlite(), BankCode, deleted));
+            runBare(db, Statements::deleteStatementLines(Sqlite(), BankCode, deleted));
+            execSql(db, "COMMIT");
+        });
         if (deleted != copyNumber)
             qFatal("bare delete removed the wrong account");
     }
-    sqlite3_close(db);
-    return times;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // Rows of the table, on the engine the program uses; with a number, of that account only.
@@ -225,40 +217,35 @@ qint64 linesOf(qint64 number)
     return rowsOf(TableNames::statementLineTable(BankCode), number);
 }
 
-struct StoreTimes
-{
-    QList<double> create, copy, remove;
-};
-
-// The store's transactions alone, without the list reopened.
-StoreTimes storeRounds(qint64 oldNumber)
+// The store's transactions alone, without the list updated.
+void storeRound(qint64 oldNumber, Times &times)
 {
     AccountRecords records(Connection::accountsName(), BankCode);
-    StoreTimes times;
-    QElapsedTimer clock;
-    for (int round = 0; round < Rounds; ++round) {
-        clock.start();
-        records.createAccount();
-        times.create << clock.nsecsElapsed() / 1e6;
-        clock.start();
-        const AccountRecords::Added copy = records.copyAccount(oldNumber);
-        times.copy << clock.nsecsElapsed() / 1e6;
-        clock.start();
-        records.deleteAccount(copy.rowid);
-        times.remove << clock.nsecsElapsed() / 1e6;
-    }
-    return times;
+    times.create << timed([&] { records.createAccount(); });
+    AccountRecords::Added copy;
+    times.copy << timed([&] { copy = records.copyAccount(oldNumber); });
+    times.remove << timed([&] { records.deleteAccount(copy.rowid); });
 }
+
+// What the message hook saw: the delete's question timed from the toolbar click.
+struct Question
+{
+    QElapsedTimer clock;
+    double cpuAtStart = 0;
+    Span asked;
+};
 
 struct WindowTimes
 {
-    QList<double> creates, copies, deletes, questions;
-    StoreTimes store;
+    Times window, store, bare;
+    QList<Span> questions;
 };
 
-// New, copy and delete through the toolbar, then through the store alone, on the engine the
-// accounts connection opens; clock and askedMs are the message hook's.
-WindowTimes windowRounds(QElapsedTimer &clock, const double &askedMs)
+// New, copy and delete through the toolbar, through the store alone and, given its connection,
+// through the bare library, on the engine the accounts connection opens. The ways take turns in
+// each round, so that a busy spell of the machine falls on all of them alike; the rows the store
+// and the bare library add stay out of the window's list.
+WindowTimes windowRounds(Question &question, sqlite3 *bare = nullptr)
 {
     auto form = std::make_unique<TBankOptionForm>();
     form->show();
@@ -276,69 +263,79 @@ WindowTimes windowRounds(QElapsedTimer &clock, const double &askedMs)
         form->findChild<QToolButton *>(QLatin1String(name))->click();
     };
     WindowTimes t;
-    const auto timed = [&](auto step) {
-        clock.start();
+    const auto painted = [&](auto step) {
+        question.clock.start();
+        question.cpuAtStart = threadCpuMs();
         step();
-        grid->viewport()->grab(); // until the reopened list is painted
-        return clock.nsecsElapsed() / 1e6;
+        grid->viewport()->grab(); // until the list is painted again
+        return Span{question.clock.nsecsElapsed() / 1e6, threadCpuMs() - question.cpuAtStart};
     };
     for (int round = 0; round < Rounds; ++round) {
         const int before = model->recordCount();
-        t.creates << timed([&] { click("NewButton"); });
+        t.window.create << painted([&] { click("NewButton"); });
         click("SaveButton");
         if (model->recordCount() != before + 1)
             qFatal("new added no row");
 
         grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
-        t.copies << timed([&] { click("CopyButton"); });
+        t.window.copy << painted([&] { click("CopyButton"); });
         const QString copied = AccountListState::LastCopiedAccountId;
         if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
             qFatal("the copy is not current");
         if (linesOf(copied.toLongLong()) != LinesOfCopied)
             qFatal("the copy lacks its lines");
 
-        const double deleteMs = timed([&] { click("DeleteButton"); });
-        t.questions << askedMs;
-        t.deletes << deleteMs - askedMs;
+        const Span remove = painted([&] { click("DeleteButton"); });
+        t.questions << question.asked;
+        t.window.remove << Span{remove.wall - question.asked.wall, remove.cpu - question.asked.cpu};
         if (linesOf(copied.toLongLong()))
             qFatal("the deleted copy left lines");
         if (model->recordCount() != before + 1)
             qFatal("delete left %d rows", model->recordCount());
+        storeRound(Accounts, t.store);
+        if (bare)
+            bareRound(bare, Accounts, t.bare);
     }
     form->close();
-    form.reset();
-    t.store = storeRounds(Accounts);
     return t;
 }
 
-void row(const char *what, double ms, double storeMs, double bareMs)
+// Wall time is what the user waits for; CPU time is what the steps cost whatever else the
+// machine runs, and is what the goal is judged by on a shared machine.
+void row(const char *what, const QList<Span> &window, const QList<Span> &store,
+         const QList<Span> &bare)
 {
-    const double ratio = ms / bareMs;
-    std::printf("%-40s %7.1f ms %7.1f ms %9.1f ms %6.2f x  (goal <= 1.20: %s)\n", what, ms, storeMs,
-                bareMs, ratio, ratio <= 1.2 ? "met" : "NOT MET");
+    const Span w = median(window);
+    const Span s = median(store);
+    const Span b = median(bare);
+    const double wall = w.wall / b.wall;
+    const double cpu = w.cpu / b.cpu;
+    std::printf("%-38s %6.1f %6.1f %6.1f %6.2f x | %6.1f %6.1f %6.1f %6.2f x  %s\n", what, w.wall,
+                s.wall, b.wall, wall, w.cpu, s.cpu, b.cpu, cpu,
+                cpu <= 1.2 ? (wall <= 1.2 ? "met" : "met in CPU time") : "NOT MET");
 }
 // A server figure beside SQLite's: wall time is what the clerk waits for.
-void beside(const char *what, const QList<double> &server, const QList<double> &sqlite)
+void beside(const char *what, const QList<Span> &server, const QList<Span> &sqlite)
 {
-    const double ratio = median(server) / median(sqlite);
-    std::printf("%-40s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, median(server),
-                median(sqlite), ratio, ratio <= 3 ? "met" : "NOT MET");
+    const double ratio = median(server).wall / median(sqlite).wall;
+    std::printf("%-40s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, median(server).wall,
+                median(sqlite).wall, ratio, ratio <= 3 ? "met" : "NOT MET");
 }
 
-void measureOnServer(const WindowTimes &sqlite, QElapsedTimer &clock, const double &askedMs)
+void measureOnServer(const WindowTimes &sqlite, Question &question)
 {
     std::printf("\ncopying the bank to the server ...\n");
     std::fflush(stdout);
     BenchServer server;
     if (linesOf(Accounts) != LinesOfCopied)
         qFatal("the server's copied account has the wrong number of lines");
-    const WindowTimes on = windowRounds(clock, askedMs);
+    const WindowTimes on = windowRounds(question);
     std::printf("\nthe same on PostgreSQL (%s, copied in %.1f s); median of %d rounds\n",
                 qPrintable(server.where()), server.loadSeconds(), Rounds);
     std::printf("%-40s %12s %12s %8s\n", "", "server", "SQLite", "ratio");
-    beside("new account, shown in the list", on.creates, sqlite.creates);
-    beside("copy with 1,000 lines, shown", on.copies, sqlite.copies);
-    beside("delete with 1,000 lines, list updated", on.deletes, sqlite.deletes);
+    beside("new account, shown in the list", on.window.create, sqlite.window.create);
+    beside("copy with 1,000 lines, shown", on.window.copy, sqlite.window.copy);
+    beside("delete with 1,000 lines, list updated", on.window.remove, sqlite.window.remove);
     beside("  the question, until it shows", on.questions, sqlite.questions);
     beside("new, store only", on.store.create, sqlite.store.create);
     beside("copy, store only", on.store.copy, sqlite.store.copy);
@@ -351,18 +348,18 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     VelmoraApplication app(argc, argv);
-    QElapsedTimer clock;
     // Only the delete question may show; anything else means a failure. The delete is timed from
     // the answer: asking (the question names the accounts and counts their lines) waits for a
     // person anyway, and is timed on its own.
-    double askedMs = 0;
+    Question question;
     Messages::setHook([&](QMessageBox &box) {
         if (box.standardButtons() != (QMessageBox::Ok | QMessageBox::Cancel))
             qFatal("unexpected message: %s %s", qPrintable(box.text()),
                    qPrintable(box.informativeText()));
-        askedMs = clock.nsecsElapsed() / 1e6;
+        question.asked = {question.clock.nsecsElapsed() / 1e6, threadCpuMs() - question.cpuAtStart};
         return QMessageBox::Ok;
     });
+    QElapsedTimer clock;
 
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("DATA"));
@@ -382,22 +379,25 @@ int main(int argc, char *argv[])
     if (linesOf(Accounts) != LinesOfCopied)
         qFatal("the copied account has the wrong number of lines");
 
-    const WindowTimes sqlite = windowRounds(clock, askedMs);
+    sqlite3 *bare = nullptr;
+    check(sqlite3_open(database.toUtf8().constData(), &bare), bare, "open");
+    const WindowTimes sqlite = windowRounds(question, bare);
+    sqlite3_close(bare);
     Connection::release(Connection::accountsName());
 
-    const BareTimes bare = bareRounds(database, Accounts);
-    std::printf("\n%d accounts, %d statement lines; median of %d rounds\n", Accounts, Lines,
+    std::printf("\n%d accounts, %d statement lines; median of %d rounds; ms\n", Accounts, Lines,
                 Rounds);
-    std::printf("%-40s %10s %10s %12s %18s\n", "", "window", "store only", "bare SQLite",
-                "window / bare");
-    row("new account, shown in the list", median(sqlite.creates), median(sqlite.store.create),
-        median(bare.create));
-    row("copy with 1,000 lines, shown", median(sqlite.copies), median(sqlite.store.copy),
-        median(bare.copy));
-    row("delete with 1,000 lines, list updated", median(sqlite.deletes),
-        median(sqlite.store.remove), median(bare.remove));
-    std::printf("%-40s %7.1f ms  (before the delete: naming the accounts, counting lines)\n",
-                "  the question, until it shows", median(sqlite.questions));
+    std::printf("%-38s %6s %6s %6s %8s | %6s %6s %6s %8s  goal <= 1.20\n", "", "window", "store",
+                "bare", "w / b", "window", "store", "bare", "w / b");
+    std::printf("%-38s %31s | %31s\n", "", "wall clock", "CPU of the thread");
+    row("new account, shown in the list", sqlite.window.create, sqlite.store.create,
+        sqlite.bare.create);
+    row("copy with 1,000 lines, shown", sqlite.window.copy, sqlite.store.copy, sqlite.bare.copy);
+    row("delete with 1,000 lines, list updated", sqlite.window.remove, sqlite.store.remove,
+        sqlite.bare.remove);
+    const Span asked = median(sqlite.questions);
+    std::printf("%-38s %6.1f ms wall, %.1f ms CPU (naming the accounts, counting lines)\n",
+                "  the delete's question, until shown", asked.wall, asked.cpu);
     std::printf(
         "window: the toolbar command until the list is painted again (the row's key added\n"
         "or removed, no other key read; a delete from the answer to its question); store\n"
@@ -405,6 +405,6 @@ int main(int argc, char *argv[])
         "SQLite library.\n");
     std::fflush(stdout);
     if (BenchServer::requested())
-        measureOnServer(sqlite, clock, askedMs);
+        measureOnServer(sqlite, question);
     return 0;
 }

@@ -114,17 +114,6 @@ Span showLines(TBankOptionForm *form, PaintWatch &painted, int row, int expected
     return span;
 }
 
-Span median(QList<Span> spans)
-{
-    std::sort(spans.begin(), spans.end(),
-              [](const Span &a, const Span &b) { return a.wall < b.wall; });
-    QList<double> cpus;
-    for (const Span &span : spans)
-        cpus << span.cpu;
-    std::sort(cpus.begin(), cpus.end());
-    return {spans.at(spans.size() / 2).wall, cpus.at(cpus.size() / 2)};
-}
-
 void row(const char *what, const Span &span)
 {
     std::printf("%-52s %9.2f ms %9.2f ms\n", what, span.wall, span.cpu);

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QList>
 #include <QWidget>
+#include <algorithm>
 #include <time.h>
 
 struct Span
@@ -19,6 +21,30 @@ inline double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall-clock and thread CPU time of a step. The machines these run on are shared: a step's CPU
+// time is what it costs whatever else runs; its wall time is what a user waits for.
+template <typename Step> Span timed(Step step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = threadCpuMs();
+    step();
+    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+}
+
+// Each column's own median.
+inline Span median(const QList<Span> &spans)
+{
+    QList<double> walls, cpus;
+    for (const Span &span : spans) {
+        walls << span.wall;
+        cpus << span.cpu;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(walls.size() / 2), cpus.at(cpus.size() / 2)};
 }
 
 class PaintWatch : public QObject

@@ -1,6 +1,7 @@
 #include "accounts/accountgrid.h"
 
 #include "accounts/accountrowdelegate.h"
+#include "accounts/rownumberheader.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
@@ -67,6 +68,7 @@ void AccountGrid::setupLook()
 
 void AccountGrid::setupHeaders()
 {
+    setVerticalHeader(new RowNumberHeader(this));
     QHeaderView *rows = verticalHeader();
     // Fixed sizes keep 100,000 rows cheap: the header never measures them.
     rows->setSectionResizeMode(QHeaderView::Fixed);

@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 QDateTime parseDateTime(const QString &text)
@@ -282,9 +283,18 @@ int AccountTableModel::insertKey(qint64 key)
         return loadedRowOfKey(key);
     }
     row = int(std::lower_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin());
+    // The new row alone is read, so that its page need not be read again.
+    std::optional<Row> added;
+    try {
+        const Page rows = readRows({key});
+        if (!rows.first().isEmpty())
+            added = rows.first();
+    } catch (const AppError &) {
+        // Its page is read when shown, and reports then.
+    }
     beginInsertRows({}, row, row);
     m_keys.insert(row, key);
-    dropPagesFrom(row);
+    shiftPages(row, +1, added ? &*added : nullptr);
     endInsertRows();
     return row;
 }
@@ -306,20 +316,60 @@ void AccountTableModel::removeKeys(const QList<qint64> &keys)
     for (int row : rows) {
         beginRemoveRows({}, row, row);
         m_keys.removeAt(row);
-        dropPagesFrom(row);
+        shiftPages(row, -1, nullptr);
         endRemoveRows();
     }
 }
 
-void AccountTableModel::dropPagesFrom(int row)
+// A row came in at `row` (step +1; `inserted` holds its values when they were read) or went
+// from there (step -1): the kept pages from there on take their rows from their neighbours
+// instead of being read again. A page that would need a row nobody keeps goes.
+void AccountTableModel::shiftPages(int row, int step, const Row *inserted)
 {
     const int first = row / PageSize;
-    for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (it.key() >= first) {
-            m_recentPages.removeOne(it.key());
-            it = m_pages.erase(it);
+    QList<int> pages;
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        if (it.key() >= first)
+            pages << it.key();
+    }
+    // Each page takes from its neighbour before the neighbour changes.
+    if (step > 0)
+        std::sort(pages.begin(), pages.end(), std::greater<int>());
+    else
+        std::sort(pages.begin(), pages.end());
+    for (int page : pages) {
+        Page &rows = m_pages[page];
+        bool whole = true;
+        if (page == first) {
+            const int offset = row % PageSize;
+            if (step > 0 && inserted && offset <= rows.size())
+                rows.insert(offset, *inserted);
+            else if (step < 0 && offset < rows.size())
+                rows.removeAt(offset);
+            else
+                whole = false;
+        } else if (step > 0) {
+            const auto before = m_pages.constFind(page - 1);
+            if (before != m_pages.constEnd() && before->size() == PageSize)
+                rows.prepend(before->last());
+            else
+                whole = false;
+        } else if (!rows.isEmpty()) {
+            rows.removeFirst();
         } else {
-            ++it;
+            whole = false;
+        }
+        if (step < 0) {
+            const auto after = m_pages.constFind(page + 1);
+            if (after != m_pages.constEnd() && !after->isEmpty())
+                rows.append(after->first());
+        }
+        if (rows.size() > PageSize)
+            rows.removeLast(); // now the next page's first row
+        const int expected = qMin<qsizetype>(PageSize, m_keys.size() - qsizetype(page) * PageSize);
+        if (!whole || expected <= 0 || rows.size() != expected) {
+            m_pages.remove(page);
+            m_recentPages.removeOne(page);
         }
     }
 }
@@ -413,32 +463,38 @@ const AccountTableModel::Row *AccountTableModel::cachedRow(int row) const
     return offset < it->size() ? &it->at(offset) : nullptr;
 }
 
+// The rows of these keys in their order; a key no longer in the table gives an empty row.
+AccountTableModel::Page AccountTableModel::readRows(const QList<qint64> &keys) const
+{
+    Page rows(keys.size());
+    QSqlQuery query =
+        BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, keys));
+    QHash<qint64, int> offsets;
+    offsets.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        offsets.insert(keys.at(i), i);
+    const int fieldCount = int(m_fields.size());
+    while (query.next()) {
+        const auto offset = offsets.constFind(query.value(0).toLongLong());
+        if (offset == offsets.constEnd())
+            continue;
+        Row &row = rows[*offset];
+        row.reserve(fieldCount);
+        for (int i = 0; i < fieldCount; ++i)
+            row.append(StoredValue::fromDriver(query.value(i + 1)));
+    }
+    if (query.lastError().isValid())
+        throw StoreFault::fromSql(query.lastError());
+    return rows;
+}
+
 void AccountTableModel::loadPage(int page) const
 {
     if (m_unreadablePages.contains(page))
         return;
-    const int first = page * PageSize;
-    const QList<qint64> keys = m_keys.mid(first, PageSize);
-    Page rows(keys.size());
+    Page rows;
     try {
-        QSqlQuery query =
-            BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, keys));
-        QHash<qint64, int> offsets;
-        offsets.reserve(keys.size());
-        for (int i = 0; i < keys.size(); ++i)
-            offsets.insert(keys.at(i), i);
-        const int fieldCount = int(m_fields.size());
-        while (query.next()) {
-            const auto offset = offsets.constFind(query.value(0).toLongLong());
-            if (offset == offsets.constEnd())
-                continue;
-            Row &row = rows[*offset];
-            row.reserve(fieldCount);
-            for (int i = 0; i < fieldCount; ++i)
-                row.append(StoredValue::fromDriver(query.value(i + 1)));
-        }
-        if (query.lastError().isValid())
-            throw StoreFault::fromSql(query.lastError());
+        rows = readRows(m_keys.mid(page * PageSize, PageSize));
     } catch (const AppError &error) {
         // data() has no way to report: the page's rows show why they are blank, and are tried
         // again after a while rather than at every paint (each try may wait for a lock).

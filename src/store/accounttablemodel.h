@@ -155,7 +155,8 @@ private:
     int loadedRowOfKey(qint64 key) const;
     int findByKey(const QStringList &fields, const QString &text, int afterRow);
     int findInList(const QStringList &fields, const QString &text, int afterRow) const;
-    void dropPagesFrom(int row);
+    void shiftPages(int row, int step, const Row *inserted);
+    Page readRows(const QList<qint64> &keys) const;
     const Row *cachedRow(int row) const;
     void loadPage(int page) const;
     void clearCache();

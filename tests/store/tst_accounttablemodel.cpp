@@ -69,6 +69,8 @@ private slots:
     void keys_restComeInStepsFromTheEventLoop();
     void keys_completedWhenTheWholeListCounts();
     void insertAndRemoveKeys_touchOnlyTheirRows();
+    void insertAndRemoveKeys_keptPagesFollow_data();
+    void insertAndRemoveKeys_keptPagesFollow();
     void filter_onlyTheValuesRowsInStepsAndSorted();
     void filter_changePostsPendingAndFailureKeepsRows();
 };
@@ -581,6 +583,42 @@ void AccountTableModelTest::insertAndRemoveKeys_touchOnlyTheirRows()
     QVERIFY(m_model->value(row - 1, column("余额")).toDouble() >= 300.25);
     QVERIFY(m_model->value(row + 1, column("余额")).toDouble() < 300.25);
     QCOMPARE(m_model->recordCount(), 451);
+}
+
+void AccountTableModelTest::insertAndRemoveKeys_keptPagesFollow_data()
+{
+    QTest::addColumn<QList<int>>("shownRows"); // whose pages are kept before the changes
+    QTest::addColumn<QList<int>>("changes");   // a key: removed when listed, else inserted again
+    const QList<int> everyPage{0, 200, 449};
+    QTest::newRow("page ends") << everyPage << QList<int>{200, 201, 1, 450, 200, 1, 450, 201};
+    QTest::newRow("only the last row") << everyPage << QList<int>{450, 449, 450, 449};
+    QTest::newRow("a page between not kept") << QList<int>{0, 449} << QList<int>{5, 300, 5, 300};
+}
+
+// The rows shift across the kept pages: each shows the same account as a list read afresh.
+void AccountTableModelTest::insertAndRemoveKeys_keptPagesFollow()
+{
+    QFETCH(QList<int>, shownRows);
+    QFETCH(QList<int>, changes);
+    for (int row : shownRows)
+        m_model->text(row, "户名");
+    for (int key : changes) {
+        if (m_model->rowOfKey(key) >= 0) {
+            TestDb::exec(QStringLiteral("DELETE FROM \"帐户_B01\" WHERE ID=%1").arg(key));
+            m_model->removeKeys({key});
+        } else {
+            TestDb::exec(QStringLiteral("INSERT INTO \"帐户_B01\" (ID, \"户名\") VALUES (%1, "
+                                        "'again%1')")
+                             .arg(key));
+            m_model->insertKey(key);
+        }
+    }
+    // Compared once at the end: a page read now would hide what the steps did to it.
+    AccountTableModel fresh(Connection::accountsName());
+    fresh.open(List);
+    QCOMPARE(m_model->recordCount(), fresh.recordCount());
+    for (int row = 0; row < fresh.recordCount(); ++row)
+        QCOMPARE(m_model->text(row, "户名"), fresh.text(row, "户名"));
 }
 
 void AccountTableModelTest::filter_onlyTheValuesRowsInStepsAndSorted()
