@@ -568,7 +568,7 @@ void AccountTableModel::writePending()
         m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values,
                                                    key, readFields, readValues));
     if (update.numRowsAffected() != 0) {
-        m_written = readRow(key);
+        m_written = readBack(key);
         return;
     }
     const std::optional<Row> stored = readRow(key);
@@ -580,7 +580,7 @@ void AccountTableModel::writePending()
         // back (a time's microseconds, say), so the row is as the clerk saw it.
         BoundQuery::run(m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
                                                                    fields, values, key));
-        m_written = readRow(key);
+        m_written = readBack(key);
         return;
     }
     takeAsRead(*stored);
@@ -597,6 +597,17 @@ std::optional<AccountTableModel::Row> AccountTableModel::readRow(qint64 key) con
     for (int i = 0; i < m_fields.size(); ++i)
         row.append(StoredValue::fromDriver(query.value(i + 1)));
     return row;
+}
+
+// The row just written, as stored; nothing when it cannot be read now. The write stands
+// either way: failing the post for it would keep values pending that are already stored.
+std::optional<AccountTableModel::Row> AccountTableModel::readBack(qint64 key) const
+{
+    try {
+        return readRow(key);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
 }
 
 // The clerk has been shown the stored values: they are what the row was read as now, in the

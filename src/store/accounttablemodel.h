@@ -163,6 +163,7 @@ private:
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
     std::optional<Row> readRow(qint64 key) const;
+    std::optional<Row> readBack(qint64 key) const;
     void takeAsRead(const Row &stored);
     QVariant bound(int column, const QVariant &stored) const;
     QVariant toStored(FieldKind kind, const QVariant &value, bool *ok) const;

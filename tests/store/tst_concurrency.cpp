@@ -58,12 +58,13 @@ public:
     int run(int milliseconds)
     {
         AccountTableModel model(Connection::accountsName());
-        model.open(List);
         QElapsedTimer clock;
         clock.start();
         for (int step = 0; clock.elapsed() < milliseconds; ++step) {
             try {
-                if (step % 8 == 0)
+                if (!model.isOpen())
+                    model.open(List);
+                else if (step % 8 == 0)
                     model.reload(); // sees the others' new and deleted rows; pages stay stale
                 if (model.recordCount() > 0)
                     act(model);
@@ -136,6 +137,9 @@ private:
             return;
         case AppError::Kind::Conflict:
             m_log << "conflict\n";
+            return;
+        case AppError::Kind::Busy: // the others held the file past the wait; nothing changed
+            m_log << "busy\n";
             return;
         default:
             break;
