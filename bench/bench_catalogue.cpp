@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 const int Entries = 500;
@@ -78,10 +79,12 @@ void writeDatabases(const QString &dir)
     QSqlDatabase::removeDatabase("bench");
 }
 
-double median(QList<double> values)
+// Fresh pages the process touched: the first show's are what a later switch reuses.
+long pageFaults()
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 } // namespace
 
@@ -114,35 +117,52 @@ int main(int argc, char *argv[])
     PaintWatch painted(view->viewport());
     QElapsedTimer clock;
     clock.start();
-    form.show();
-    form.repaint();
-    const double firstMs = clock.nsecsElapsed() / 1e6;
+    const long faultsBefore = pageFaults();
+    const Span first = timed([&] {
+        form.show();
+        form.repaint();
+    });
+    const long firstFaults = pageFaults() - faultsBefore;
     painted.waitAfter(0);
     const double firstPaintedMs = clock.nsecsElapsed() / 1e6;
     QCoreApplication::processEvents();
     if (view->count() != Entries)
         qFatal("expected %d entries, got %d", Entries, view->count());
+    if (qEnvironmentVariableIsSet("VELMORA_BENCH_FIRST_ONLY")) {
+        std::printf("first show: %.1f ms, cpu %.1f ms, %ld page faults\n", first.wall, first.cpu,
+                    firstFaults);
+        return 0;
+    }
 
-    QList<double> times;
+    QList<Span> times;
+    long switchFaults = 0;
     for (int run = 0; run < Runs; ++run) {
         QToolButton *button = run % 2 ? privateButton : publicButton;
-        clock.restart();
-        button->click();
-        form.repaint();
-        times << clock.nsecsElapsed() / 1e6;
+        const long faults = pageFaults();
+        times << timed([&] {
+            button->click();
+            form.repaint();
+        });
+        switchFaults += pageFaults() - faults;
         QCoreApplication::processEvents();
     }
-    const double worst = *std::max_element(times.cbegin(), times.cend());
-    const double typical = median(times);
+    double worst = 0;
+    for (const Span &span : times)
+        worst = std::max(worst, span.wall);
+    const Span typical = median(times);
     std::printf("catalogue of %d entries, load + paint (window %dx%d):\n", Entries, form.width(),
                 form.height());
-    std::printf("  first show (cold connection): %8.1f ms\n", firstMs);
+    std::printf("                                   wall       cpu   page faults\n");
+    std::printf("  first show (cold connection): %8.1f  %8.1f ms %6ld\n", first.wall, first.cpu,
+                firstFaults);
     std::printf("  ... until the list is painted: %7.1f ms (the window's first paint too)\n",
                 firstPaintedMs);
-    std::printf("  category switch, median:      %8.1f ms\n", typical);
+    std::printf("  category switch, median:      %8.1f  %8.1f ms %6ld (mean)\n", typical.wall,
+                typical.cpu, switchFaults / Runs);
     std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
-    std::printf("  first show / switch:          %8.2f x   goal <= 2.00: %s\n", firstMs / typical,
-                firstMs / typical <= 2 ? "met" : "NOT MET");
+    const double ratio = first.wall / typical.wall;
+    std::printf("  first show / switch:          %8.2f  %8.2f x  goal <= 2.00: %s\n", ratio,
+                first.cpu / typical.cpu, ratio <= 2 ? "met" : "NOT MET");
     std::printf("  limit %.0f ms: %s\n", LimitMs, worst < LimitMs ? "met" : "MISSED");
     Connection::release(AppState::CatalogueConnection());
     Connection::release(AppState::AccountsConnection());

@@ -11,8 +11,9 @@ set(allowed_store store)
 set(allowed_access store access)
 set(allowed_reports store reports)
 set(upper_half startup commandline instanceguard instancemessenger qttranslation mainform
-               bannerpanel catalogueopener cataloguepicture deferredpicture aboutbox helpwindow
-               accessoffer importdialog templateimport databasedialog servercopydialog serverstart)
+               bannerpanel catalogueopener cataloguepicture deferredpicture latepictures aboutbox
+               helpwindow accessoffer importdialog templateimport databasedialog servercopydialog
+               serverstart)
 
 file(GLOB_RECURSE sources RELATIVE ${VELMORA_SOURCE_DIR}
      ${VELMORA_SOURCE_DIR}/*.cpp ${VELMORA_SOURCE_DIR}/*.h)

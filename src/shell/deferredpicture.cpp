@@ -1,22 +1,23 @@
 #include "shell/deferredpicture.h"
 
 #include "shell/cataloguepicture.h"
-#include "store/apperror.h"
 
-DeferredPicture::DeferredPicture(const QByteArray &bmp) : m_bytes(bmp) {}
+DeferredPicture::DeferredPicture(Maker make)
+    : m_picture(std::make_shared<Picture>(Picture{std::move(make), true, QIcon()}))
+{
+}
 
 const QIcon &DeferredPicture::made()
 {
-    if (m_pending) {
-        m_pending = false;
-        try {
-            m_made = QIcon(CataloguePicture().load(m_bytes));
-        } catch (const AppError &) {
-            // Its header was sound when the category was read; the damage lies further in.
-        }
-        m_bytes = QByteArray();
+    Picture &picture = *m_picture;
+    if (picture.pending) {
+        picture.pending = false;
+        const QPixmap pixmap = picture.make();
+        if (!pixmap.isNull())
+            picture.made = QIcon(pixmap);
+        picture.make = nullptr;
     }
-    return m_made;
+    return picture.made;
 }
 
 void DeferredPicture::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
@@ -28,8 +29,8 @@ void DeferredPicture::paint(QPainter *painter, const QRect &rect, QIcon::Mode mo
 // Every picture fills the cell, so its size is known before it is made.
 QSize DeferredPicture::actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
-    if (!m_pending)
-        return m_made.actualSize(size, mode, state);
+    if (!m_picture->pending)
+        return m_picture->made.actualSize(size, mode, state);
     QSize cell = CataloguePicture::cellSize();
     if (cell.width() > size.width() || cell.height() > size.height())
         cell.scale(size, Qt::KeepAspectRatio);
@@ -43,14 +44,14 @@ QPixmap DeferredPicture::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Stat
 
 QList<QSize> DeferredPicture::availableSizes(QIcon::Mode mode, QIcon::State state)
 {
-    if (!m_pending)
-        return m_made.availableSizes(mode, state);
+    if (!m_picture->pending)
+        return m_picture->made.availableSizes(mode, state);
     return {CataloguePicture::cellSize()};
 }
 
 bool DeferredPicture::isNull()
 {
-    return !m_pending && m_made.isNull();
+    return !m_picture->pending && m_picture->made.isNull();
 }
 
 QIconEngine *DeferredPicture::clone() const

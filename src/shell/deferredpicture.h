@@ -2,14 +2,18 @@
 
 #include <QIcon>
 #include <QIconEngine>
+#include <QPixmap>
+#include <functional>
+#include <memory>
 
-// A catalogue entry's picture kept as its BMP bytes and made when it is first painted, so that a
-// large category shows without making the pictures of entries nobody has scrolled to. A picture
-// that cannot be made then shows nothing.
+// A catalogue entry's picture made when it is first painted, so that a large category shows
+// without reading or making the pictures of entries nobody has scrolled to. A maker that
+// answers a null pixmap leaves the entry without a picture.
 class DeferredPicture : public QIconEngine
 {
 public:
-    explicit DeferredPicture(const QByteArray &bmp);
+    using Maker = std::function<QPixmap()>;
+    explicit DeferredPicture(Maker make);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -19,9 +23,15 @@ public:
     QIconEngine *clone() const override;
 
 private:
+    // Shared by clones: the maker may hand out a picture only once.
+    struct Picture
+    {
+        Maker make;
+        bool pending = true;
+        QIcon made;
+    };
+
     const QIcon &made();
 
-    QByteArray m_bytes;
-    bool m_pending = true;
-    QIcon m_made;
+    std::shared_ptr<Picture> m_picture;
 };

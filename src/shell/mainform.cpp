@@ -12,6 +12,7 @@
 #include "shell/deferredpicture.h"
 #include "shell/fonts.h"
 #include "shell/helpwindow.h"
+#include "shell/latepictures.h"
 #include "shell/messages.h"
 #include "shell/serverstart.h"
 #include "shell/templateimport.h"
@@ -404,20 +405,25 @@ void TMainForm::loadCategory(const QString &category)
     m_listView->setIconSize(CataloguePicture::cellSize());
 
     // Item i shows picture i because each item carries its own. The pictures in view are made
-    // as their rows arrive, the others when they scroll into view; a bad picture ends the load
-    // and the entries before it stay.
+    // as their rows arrive; the bytes of the others are looked at and let go, to be read again
+    // when their entries scroll into view. A bad picture ends the load and the entries before it
+    // stay.
     CataloguePicture pictures;
     const int inView = entriesInView();
+    auto late = std::make_shared<LatePictures>(category.toInt(), inView, inView);
     std::optional<AppError> badPicture;
     try {
         Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
             try {
+                const int position = m_listView->count();
                 QIcon picture;
-                if (m_listView->count() < inView) {
+                if (position < inView) {
                     picture = QIcon(pictures.load(entry.image));
                 } else {
                     CataloguePicture::check(entry.image);
-                    picture = QIcon(new DeferredPicture(entry.image));
+                    late->add(entry.name);
+                    picture = QIcon(
+                        new DeferredPicture([late, position] { return late->take(position); }));
                 }
                 m_listView->addItem(new QListWidgetItem(picture, entry.name));
                 return true;

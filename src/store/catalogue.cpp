@@ -15,9 +15,20 @@
 
 void Catalogue::read(int category, const std::function<bool(const Entry &)> &take)
 {
-    QSqlQuery menu = BoundQuery::run(
-        Connection::catalogueName(),
-        Statements::selectMenu(SqlDialect::of(Connection::catalogueName()), category));
+    read(Statements::selectMenu(SqlDialect::of(Connection::catalogueName()), category), take);
+}
+
+void Catalogue::readSlice(int category, int first, int count,
+                          const std::function<bool(const Entry &)> &take)
+{
+    read(Statements::selectMenuSlice(SqlDialect::of(Connection::catalogueName()), category, first,
+                                     count),
+         take);
+}
+
+void Catalogue::read(const SqlStatement &statement, const std::function<bool(const Entry &)> &take)
+{
+    QSqlQuery menu = BoundQuery::run(Connection::catalogueName(), statement);
     const QSqlRecord record = menu.record();
     const int name = record.indexOf(QStringLiteral("F_BankName"));
     const int image = record.indexOf(QStringLiteral("F_Image"));

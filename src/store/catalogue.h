@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sqlstatement.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,10 +23,16 @@ public:
     // are never all held at once; a step that returns false ends the reading. Throws AppError
     // when the statement fails.
     static void read(int category, const std::function<bool(const Entry &)> &take);
+    // The same for the entries at positions first .. first + count - 1 of that order.
+    static void readSlice(int category, int first, int count,
+                          const std::function<bool(const Entry &)> &take);
     static QList<Entry> entries(int category);
 
     // The bank-list statement (F_BankSQL) of the entry shown with this caption; blanks at
     // either end of the caption do not count. Nothing when no entry of the category has that
     // name. Throws AppError when the lookup fails.
     static std::optional<QString> bankListStatement(int category, const QString &caption);
+
+private:
+    static void read(const SqlStatement &statement, const std::function<bool(const Entry &)> &take);
 };

@@ -82,6 +82,13 @@ SqlStatement Statements::selectMenu(const SqlDialect &d, int category)
     return {QStringLiteral("SELECT * FROM ") + menu(d), {category}};
 }
 
+SqlStatement Statements::selectMenuSlice(const SqlDialect &d, int category, int first, int count)
+{
+    SqlStatement statement = selectMenu(d, category);
+    statement.text += d.limit(count) + QStringLiteral(" OFFSET ") + QString::number(first);
+    return statement;
+}
+
 SqlStatement Statements::lookupMenuEntry(const SqlDialect &d, int category,
                                          const QString &entryName)
 {

@@ -16,6 +16,8 @@ class Statements
 public:
     static SqlStatement selectLastBank(const SqlDialect &d);
     static SqlStatement selectMenu(const SqlDialect &d, int category);
+    // Rows first .. first + count - 1 of selectMenu's result, counted from 0.
+    static SqlStatement selectMenuSlice(const SqlDialect &d, int category, int first, int count);
     static SqlStatement lookupMenuEntry(const SqlDialect &dialect, int category,
                                         const QString &entryName);
     static SqlStatement updateLastBank(const SqlDialect &dialect, const QString &bankName,

@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
+#include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/statements.h"
 #include "testmain.h"
@@ -17,7 +18,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +96,8 @@ private slots:
     void load_failingStatement_showsDatabaseErrorAndEmptyView();
     void load_corruptPicture_keepsEntriesBefore_data();
     void load_corruptPicture_keepsEntriesBefore();
+    void lateRead_changedOrFailingCatalogue_leavesPictureOut_data();
+    void lateRead_changedOrFailingCatalogue_leavesPictureOut();
     void resize_reloadsPrivateOncePerBurst();
     void entry_opensOnClickEnterOrSpaceNotOnArrows();
     void entry_keyboardStartsAtTheFirstUnselected();
@@ -322,6 +329,54 @@ void MainFormTest::load_corruptPicture_keepsEntriesBefore()
     QCOMPARE(s.catcher.texts(), QStringList{"Bitmap image is not valid."});
     QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
+}
+
+void MainFormTest::lateRead_changedOrFailingCatalogue_leavesPictureOut_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QList<QColor>>("shown"); // an invalid colour: no picture
+    const QColor none;
+    QTest::newRow("unchanged") << ""
+                               << "" << QList<QColor>{Qt::red, Qt::green, Qt::blue};
+    QTest::newRow("renamed") << "UPDATE T_Menu SET F_BankName='改' WHERE F_BankName='远乙'"
+                             << "catalogue changed" << QList<QColor>{Qt::red, none, Qt::blue};
+    QTest::newRow("damaged") << "UPDATE T_Menu SET F_Image=X'424D00' WHERE F_BankName='远乙'"
+                             << "not shown" << QList<QColor>{Qt::red, none, Qt::blue};
+    // Every later entry moves up a place: none is where its name says any more.
+    QTest::newRow("removed") << "DELETE FROM T_Menu WHERE F_BankName='远甲'"
+                             << "catalogue changed" << QList<QColor>{none, none, none};
+    QTest::newRow("table gone") << "DROP TABLE T_Menu"
+                                << "not read" << QList<QColor>{none, none, none};
+}
+
+// Pictures far down the list are read when they come into view; the catalogue may have changed
+// or fail by then.
+void MainFormTest::lateRead_changedOrFailingCatalogue_leavesPictureOut()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, logged);
+    QFETCH(QList<QColor>, shown);
+    const int filler = 100;
+    QString rows;
+    for (int i = 0; i < filler; ++i)
+        rows += menuRow(1, QStringLiteral("填%1").arg(i));
+    rows += menuRow(1, "远甲", "A", TestPicture::bmp(Qt::red)) +
+            menuRow(1, "远乙", "A", TestPicture::bmp(Qt::green)) +
+            menuRow(1, "远丙", "A", TestPicture::bmp(Qt::blue));
+    Setup s(rows);
+    QCOMPARE(s.view->count(), filler + 3);
+    if (!change.isEmpty()) {
+        QSqlQuery query(QSqlDatabase::database(Connection::catalogueName()));
+        QVERIFY2(query.exec(change), qPrintable(query.lastError().text()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const QPixmap pixmap = s.view->item(filler + i)->icon().pixmap(QSize(126, 36));
+        QCOMPARE(pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(63, 18), shown[i]);
+    }
+    QCOMPARE(names(s.view).mid(filler), QStringList({"远甲", "远乙", "远丙"}));
+    QVERIFY(s.catcher.boxes().isEmpty());
 }
 
 void MainFormTest::resize_reloadsPrivateOncePerBurst()

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "store/apperror.h"
+#include "store/catalogue.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/dataset.h"
@@ -7,6 +8,7 @@
 #include "store/paths.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
+#include "testschema.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@ private slots:
     void open_refusesWhatIsNotADatabase();
     void open_catalogueKeepsASmallPageCache();
     void dataSet_readsRowsAndBindsQuotes();
+    void catalogue_readsSlicesInTheCategorysOrder();
     void fieldKinds_fromDeclaredTypes_data();
     void fieldKinds_fromDeclaredTypes();
 };
@@ -151,6 +154,30 @@ void DataStoreTest::dataSet_readsRowsAndBindsQuotes()
     set.next();
     QVERIFY(set.eof());
     QVERIFY_THROWS_EXCEPTION(AppError, set.open(QStringLiteral("SELECT * FROM nowhere")));
+}
+
+void DataStoreTest::catalogue_readsSlicesInTheCategorysOrder()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(
+        QString::fromUtf8(TestSchema::Menu) +
+        "INSERT INTO T_Menu VALUES (1, '甲', '', X'01'), (2, '公甲', '', X'02'), "
+        "(1, '乙', '', X'03'), (1, '丙', '', X'04'), (2, '公乙', '', X'05'), "
+        "(1, '丁', '', X'06');\n");
+    fixture.connect();
+    const auto slice = [](int category, int first, int count) {
+        QStringList read;
+        Catalogue::readSlice(category, first, count, [&read](const Catalogue::Entry &entry) {
+            read << entry.name + QLatin1Char(':') + QString::fromLatin1(entry.image.toHex());
+            return true;
+        });
+        return read;
+    };
+    QCOMPARE(slice(1, 0, 2), QStringList({"甲:01", "乙:03"}));
+    QCOMPARE(slice(1, 1, 2), QStringList({"乙:03", "丙:04"}));
+    QCOMPARE(slice(1, 3, 5), QStringList{"丁:06"});
+    QCOMPARE(slice(1, 4, 5), QStringList());
+    QCOMPARE(slice(2, 1, 1), QStringList{"公乙:05"});
 }
 
 void DataStoreTest::fieldKinds_fromDeclaredTypes_data()

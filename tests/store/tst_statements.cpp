@@ -41,6 +41,9 @@ void StatementsTest::text_data()
                                   << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{1};
     QTest::newRow("corporate menu")
         << Statements::selectMenu(d, 2) << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{2};
+    QTest::newRow("menu slice") << Statements::selectMenuSlice(d, 2, 96, 48)
+                                << "SELECT * FROM T_Menu WHERE F_TYPE=? LIMIT 48 OFFSET 96"
+                                << QVariantList{2};
     QTest::newRow("menu lookup")
         << Statements::lookupMenuEntry(d, 1, "O'Brien银行")
         << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND trim(F_BankName,?)=?"
