@@ -218,7 +218,9 @@ void TMainForm::setupCatalogue()
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setViewMode(QListView::IconMode);
     m_listView->setMovement(QListView::Static);
-    m_listView->setResizeMode(QListView::Adjust);
+    // Fixed: the window's resize reload lays the catalogue out anew; adjusting by itself the view
+    // would lay it out a second time, also each time its scroll bar comes or goes.
+    m_listView->setResizeMode(QListView::Fixed);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setIconSize(CataloguePicture::cellSize());
     m_listView->setGridSize({150, 72}); // the picture and two lines of caption
