@@ -1,6 +1,7 @@
 #include "accounts/accountrowdelegate.h"
 
 #include "accounts/celltext.h"
+#include "accounts/celltextpainter.h"
 #include "accounts/editorvalue.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "shell/messages.h"
@@ -28,6 +29,10 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     DBGridEh1DrawColumnCell(cell, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    if (CellTextPainter::handles(cell)) {
+        m_texts.paint(painter, cell, style);
+        return;
+    }
     if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         return;

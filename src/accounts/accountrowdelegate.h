@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/celltextpainter.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -50,6 +52,7 @@ private:
     bool isBoolean(const QModelIndex &index) const;
 
     const AccountTableModel *m_model = nullptr;
+    CellTextPainter m_texts;
     mutable QPointer<QWidget> m_editor;
     mutable int m_editorColumn = -1;
     bool m_skipRelease = false;
