@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -154,7 +155,8 @@ void MainFormTest::window_showsDesignedComponents()
     Setup s({});
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
     const QFont font = s.form->font();
-    QCOMPARE(font.family(), QStringLiteral("宋体"));
+    // The face 宋体 stands for on this system, asked for by its own name.
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("宋体"))).family());
     QCOMPARE(font.pixelSize(), 12);
     for (const char *name : {"Panel1", "Panel2", "Panel3", "GroupBox1", "StatusBar1", "Timer1"})
         QVERIFY2(s.form->findChild<QObject *>(QLatin1String(name)), name);
