@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && std::strcmp(argv[1], "--program") == 0) {
         Paths::setBaseDir(QString::fromLocal8Bit(argv[2]));
         g_watchCatalogue = true;
-        return runApplication(1, argv);
+        return runApplication(1, argv, ApplicationEnd::EndProcess);
     }
     if (argc > 1 && std::strcmp(argv[1], "--reference") == 0)
         return runReference(1, argv);

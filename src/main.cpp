@@ -2,5 +2,5 @@
 
 int main(int argc, char *argv[])
 {
-    return runApplication(argc, argv);
+    return runApplication(argc, argv, ApplicationEnd::EndProcess);
 }

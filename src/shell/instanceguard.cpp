@@ -25,3 +25,8 @@ bool InstanceGuard::acquire()
         m_lock.reset();
     return result != ProcessLock::Result::HeldByOther;
 }
+
+void InstanceGuard::release()
+{
+    m_lock.reset();
+}

@@ -15,6 +15,8 @@ public:
 
     // False when another copy holds the guard. Any other failure lets the program run.
     bool acquire();
+    // Removes the lock file and lets go, as the destructor would.
+    void release();
     static QString lockPath();
 
 private:

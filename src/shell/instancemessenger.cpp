@@ -27,8 +27,14 @@ QString InstanceMessenger::socketPath()
 
 bool InstanceMessenger::listen()
 {
-    QLocalServer::removeServer(socketPath());
-    return m_server->listen(socketPath());
+    const QString path = socketPath();
+    QLocalServer::removeServer(path);
+    return m_server->listen(path);
+}
+
+void InstanceMessenger::close()
+{
+    m_server->close();
 }
 
 void InstanceMessenger::acceptConnection()

@@ -19,6 +19,8 @@ public:
     // For the copy that holds the instance lock. A socket left by a crashed copy is stale (the
     // lock is ours) and is replaced. False when nobody can be heard; the program runs anyway.
     bool listen();
+    // Stops listening and removes the socket.
+    void close();
 
     // For a second start: true when the running copy took the request.
     static bool requestFront(int timeoutMs = 2000);

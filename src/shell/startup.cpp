@@ -22,6 +22,9 @@
 #include "store/fileswap.h"
 #include "store/paths.h"
 
+#include <QClipboard>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -44,9 +47,37 @@ void bringToFront(QWidget *window)
         modal->activateWindow();
     }
 }
+
+// The folder is ours while the program runs; a swap an import left unfinished is settled before
+// any database is opened. Returns what keeps the program from starting, empty when nothing does.
+QString takeDataFolder(DataLock &lock)
+{
+    if (!lock.tryLock())
+        return lock.holderMessage();
+    try {
+        FileSwap::recover(Paths::dataDir());
+    } catch (const AppError &error) {
+        return error.text();
+    }
+    return {};
+}
+
+// What is copied stays on the system clipboard after the program ends only because the
+// application object hands it over as it is destroyed.
+bool mayEndProcess(ApplicationEnd end)
+{
+    return end == ApplicationEnd::EndProcess && !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+// Output still buffered is written; no destructor or exit handler runs.
+[[noreturn]] void endProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
 } // namespace
 
-int runApplication(int argc, char *argv[])
+int runApplication(int argc, char *argv[], ApplicationEnd end)
 {
     // The command line comes first: an import needs no window and no display.
     if (ImportCommand::isRequested(argc, argv))
@@ -76,25 +107,21 @@ int runApplication(int argc, char *argv[])
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 
+        GroupBoxFrame::preload();
+        Messages::setApplicationTitle(applicationTitle());
+        // The files are seen to while fontconfig reads its configuration; telling the user what
+        // went wrong waits for the fonts.
+        const QString folderProblem = DataFolder::prepare();
+        DataLock dataLock(Paths::dataDir(), DataLock::Role::Program);
+        const QString stop = takeDataFolder(dataLock);
+
         fontconfig.wait();
         Fonts::install();
         app.setFont(Fonts::windowFont());
-        GroupBoxFrame::preload();
-        Messages::setApplicationTitle(applicationTitle());
-        if (const QString problem = DataFolder::prepare(); !problem.isEmpty())
-            Messages::showError(nullptr, problem);
-
-        // The folder is ours while the program runs; a swap an import left unfinished is
-        // settled before any database is opened.
-        DataLock dataLock(Paths::dataDir(), DataLock::Role::Program);
-        if (!dataLock.tryLock()) {
-            Messages::showError(nullptr, dataLock.holderMessage());
-            return 1;
-        }
-        try {
-            FileSwap::recover(Paths::dataDir());
-        } catch (const AppError &error) {
-            Messages::showError(nullptr, error.text());
+        if (!folderProblem.isEmpty())
+            Messages::showError(nullptr, folderProblem);
+        if (!stop.isEmpty()) {
+            Messages::showError(nullptr, stop);
             return 1;
         }
 
@@ -110,9 +137,18 @@ int runApplication(int argc, char *argv[])
             mainForm->showMaximized();
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
-        mainForm.reset();
         Connection::release(AppState::AccountsConnection());
         Connection::release(AppState::CatalogueConnection());
+        if (mayEndProcess(end)) {
+            // What remains is memory and window-system resources, which the system reclaims at
+            // once; taking the widgets apart would wait for the display server to finish with
+            // the window's picture.
+            messenger.close();
+            dataLock.unlock();
+            guard.release();
+            endProcess(0);
+        }
+        mainForm.reset();
     }
     Q_UNUSED(exitCode);
     return 0;

@@ -46,6 +46,7 @@ private slots:
     void listen_replacesStaleSocket();
     void secondStart_asksFirstCopy();
     void secondStart_bringsMinimisedWindowToFront();
+    void windowClosed_programEndsLettingGoOfLocksAndSocket();
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -134,6 +135,41 @@ void SecondStartTest::secondStart_bringsMinimisedWindowToFront()
     QVERIFY(visible().contains(window));
     QCOMPARE(session.run("xdotool", {"getactivewindow"}), window);
     QCOMPARE(first.state(), QProcess::Running);
+}
+
+// The program ends without taking its widgets apart; what must outlive it is still settled.
+void SecondStartTest::windowClosed_programEndsLettingGoOfLocksAndSocket()
+{
+    XSession session;
+    if (const QString why = session.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir program;
+    QVERIFY(copyProgram(program.path()));
+    QProcess first;
+    first.setProcessEnvironment(isolated(session.environment(), m_runtime->path()));
+    first.start(program.path() + "/velmora", {});
+    QVERIFY(first.waitForStarted());
+    auto cleanUp = qScopeGuard([&first] {
+        first.kill();
+        first.waitForFinished();
+    });
+    const QString window = session.run("xdotool",
+                                       {"search", "--sync", "--onlyvisible", "--pid",
+                                        QString::number(first.processId()), "--name", "Velmora"},
+                                       30000);
+    QVERIFY2(!window.isEmpty() && !window.contains('\n'), qPrintable(window));
+    const QStringList held{InstanceGuard::lockPath(), InstanceMessenger::socketPath(),
+                           program.path() + "/DATA/velmora.lock"};
+    for (const QString &path : held)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+
+    session.run("xdotool", {"windowactivate", "--sync", window, "key", "alt+F4"});
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    for (const QString &path : held)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo::exists(m_runtime->path() + "/config/io.github.velmora.Velmora/windows.ini"));
 }
 
 QTEST_GUILESS_MAIN(SecondStartTest)
