@@ -146,6 +146,12 @@ int main(int argc, char *argv[])
         switchFaults += pageFaults() - faults;
         QCoreApplication::processEvents();
     }
+    // The end of the list shows entries whose pictures the load left for later.
+    const Span toEnd = timed([&] {
+        view->scrollToBottom();
+        view->viewport()->repaint();
+    });
+
     double worst = 0;
     for (const Span &span : times)
         worst = std::max(worst, span.wall);
@@ -160,6 +166,7 @@ int main(int argc, char *argv[])
     std::printf("  category switch, median:      %8.1f  %8.1f ms %6ld (mean)\n", typical.wall,
                 typical.cpu, switchFaults / Runs);
     std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
+    std::printf("  then scrolled to the end:     %8.1f  %8.1f ms\n", toEnd.wall, toEnd.cpu);
     const double ratio = first.wall / typical.wall;
     std::printf("  first show / switch:          %8.2f  %8.2f x  goal <= 2.00: %s\n", ratio,
                 first.cpu / typical.cpu, ratio <= 2 ? "met" : "NOT MET");

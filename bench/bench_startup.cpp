@@ -1,7 +1,9 @@
 // Times the start of the program until its main window is first painted with the catalogue in
 // it, beside a process that shows an empty main window with one label in the same font. Both
 // are timed from outside, as whole processes: the median of 7 runs of each, taken in turn, on
-// the offscreen platform and, when there is a display (scripts/bench starts Xvfb), on it.
+// the offscreen platform and, when there is a display (scripts/bench starts Xvfb), on it. The
+// processor time of each run is shown beside it: on a busy machine it wanders less than the
+// time on the clock.
 #include "shell/fonts.h"
 #include "shell/startup.h"
 #include "store/paths.h"
@@ -16,6 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 const int Runs = 7;
@@ -74,28 +79,54 @@ int runReference(int argc, char *argv[])
     return app.exec();
 }
 
-double runOnce(const QString &platform, const QStringList &arguments)
+struct Run
+{
+    double ms = 0;
+    double cpuMs = 0; // user and system time of the process
+};
+
+// Processor time of the children waited for so far.
+double childrenCpuMs()
+{
+#ifdef Q_OS_UNIX
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+#else
+    return 0;
+#endif
+}
+
+Run runOnce(const QString &platform, const QStringList &arguments)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForStarted() || !child.waitForFinished(30000))
         qFatal("the start-up run %s did not finish", qPrintable(arguments.join(' ')));
-    const double ms = clock.nsecsElapsed() / 1e6;
+    Run run{clock.nsecsElapsed() / 1e6, childrenCpuMs() - cpuBefore};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the start-up run %s failed", qPrintable(arguments.join(' ')));
-    return ms;
+    return run;
 }
 
-double median(QList<double> values)
+Run median(const QList<Run> &runs)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    QList<double> ms, cpuMs;
+    for (const Run &run : runs) {
+        ms << run.ms;
+        cpuMs << run.cpuMs;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    return {ms.at(ms.size() / 2), cpuMs.at(cpuMs.size() / 2)};
 }
 
 void measure(const QString &platform)
@@ -105,18 +136,20 @@ void measure(const QString &platform)
     const QStringList reference{QStringLiteral("--reference")};
     runOnce(platform, program); // warm-up: files into the cache
     runOnce(platform, reference);
-    QList<double> programMs, referenceMs;
+    QList<Run> programRuns, referenceRuns;
     for (int i = 0; i < Runs; ++i) {
-        programMs << runOnce(platform, program);
-        referenceMs << runOnce(platform, reference);
+        programRuns << runOnce(platform, program);
+        referenceRuns << runOnce(platform, reference);
     }
-    const double a = median(programMs);
-    const double b = median(referenceMs);
-    std::printf("%-10s %-42s %8.1f ms\n", qPrintable(platform),
-                "start-up until the catalogue is painted", a);
-    std::printf("%-10s %-42s %8.1f ms\n", "", "empty main window with one label", b);
-    std::printf("%-10s %-42s %8.2f x   goal <= %.2f: %s\n", "", "ratio", a / b, Goal,
-                a / b <= Goal ? "met" : "NOT MET");
+    const Run a = median(programRuns);
+    const Run b = median(referenceRuns);
+    std::printf("%-10s %-42s %8.1f ms   processor %6.1f ms\n", qPrintable(platform),
+                "start-up until the catalogue is painted", a.ms, a.cpuMs);
+    std::printf("%-10s %-42s %8.1f ms   processor %6.1f ms\n", "",
+                "empty main window with one label", b.ms, b.cpuMs);
+    const bool met = a.ms / b.ms <= Goal && (b.cpuMs <= 0 || a.cpuMs / b.cpuMs <= Goal);
+    std::printf("%-10s %-42s %8.2f x   processor %6.2f x   goal <= %.2f: %s\n", "", "ratio",
+                a.ms / b.ms, b.cpuMs > 0 ? a.cpuMs / b.cpuMs : 0.0, Goal, met ? "met" : "NOT MET");
 }
 } // namespace
 

@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -45,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace {
 // Geometry of the window as it was designed; the top band's buttons keep their distance from
@@ -218,7 +220,9 @@ void TMainForm::setupCatalogue()
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setViewMode(QListView::IconMode);
     m_listView->setMovement(QListView::Static);
-    m_listView->setResizeMode(QListView::Adjust);
+    // Fixed: the window's resize reload lays the catalogue out anew; adjusting by itself the view
+    // would lay it out a second time, also each time its scroll bar comes or goes.
+    m_listView->setResizeMode(QListView::Fixed);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setIconSize(CataloguePicture::cellSize());
     m_listView->setGridSize({150, 72}); // the picture and two lines of caption
@@ -229,6 +233,11 @@ void TMainForm::setupCatalogue()
         m_listView->gridSize() +
         QSize(m_listView->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
     groupLayout->addWidget(m_listView);
+
+    const auto touched = [this] { m_shownUntouched = false; };
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this, touched);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this, touched);
+    connect(m_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, touched);
 
     auto *opener = new CatalogueOpener(m_listView);
     connect(opener, &CatalogueOpener::openRequested, this, &TMainForm::openEntry);
@@ -272,7 +281,7 @@ void TMainForm::setupTimers()
     m_resizeReload->setSingleShot(true);
     m_resizeReload->setInterval(ResizeSettleMs);
     connect(m_resizeReload, &QTimer::timeout, this,
-            VelmoraApplication::guarded(this, &TMainForm::PrivateButtonClick));
+            VelmoraApplication::guarded(this, &TMainForm::resizeSettled));
 }
 
 void TMainForm::FormCreate()
@@ -372,11 +381,24 @@ void TMainForm::FormShow()
     if (m_leaving)
         return;
     PrivateButtonClick();
+    m_shownUntouched = true;
 }
 
 void TMainForm::FormResize()
 {
     m_resizeReload->start();
+}
+
+// A window manager places or maximises a window just after showing it. While nobody has touched
+// the catalogue since the show, a reload would show just what is there: it is only laid out
+// again for the new size.
+void TMainForm::resizeSettled()
+{
+    if (std::exchange(m_shownUntouched, false)) {
+        m_listView->doItemsLayout();
+        return;
+    }
+    PrivateButtonClick();
 }
 
 void TMainForm::PrivateButtonClick()
@@ -400,6 +422,7 @@ void TMainForm::PublicButtonClick()
 
 void TMainForm::loadCategory(const QString &category)
 {
+    m_shownUntouched = false;
     AppState::CurrentCategory = category;
     m_listView->clear();
     m_listView->setIconSize(CataloguePicture::cellSize());

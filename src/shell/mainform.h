@@ -50,6 +50,7 @@ private:
 
     void FormShow();
     void FormResize();
+    void resizeSettled();
     void PrivateButtonClick();
     void PublicButtonClick();
     void InputButtonClick();
@@ -68,5 +69,6 @@ private:
     QListWidget *m_listView = nullptr;
     QTimer *m_timer = nullptr;
     QTimer *m_resizeReload = nullptr;
-    bool m_leaving = false; // the user chose to end the program at start
+    bool m_leaving = false;        // the user chose to end the program at start
+    bool m_shownUntouched = false; // the catalogue is as the show's load left it
 };

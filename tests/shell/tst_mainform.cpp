@@ -99,6 +99,7 @@ private slots:
     void lateRead_changedOrFailingCatalogue_leavesPictureOut_data();
     void lateRead_changedOrFailingCatalogue_leavesPictureOut();
     void resize_reloadsPrivateOncePerBurst();
+    void resize_firstAfterShowUntouched_laysOutWithoutReading();
     void entry_opensOnClickEnterOrSpaceNotOnArrows();
     void entry_keyboardStartsAtTheFirstUnselected();
     void selection_looksUpTrimmedName_data();
@@ -403,6 +404,33 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
     QVERIFY(s.view->selectedItems().isEmpty());
     QCOMPARE(answerer.windows().size(), 1); // reloading opens nothing
+}
+
+// The window manager's maximise comes just after the show.
+void MainFormTest::resize_firstAfterShowUntouched_laysOutWithoutReading()
+{
+    QString rows;
+    for (int i = 0; i < 30; ++i)
+        rows += menuRow(1, QStringLiteral("甲%1").arg(i));
+    Setup s(rows);
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    QTest::qWait(300);
+    QCOMPARE(reads.size(), 0);
+    const int columns = s.view->viewport()->width() / s.view->gridSize().width();
+    const QRect wrapped = s.view->visualItemRect(s.view->item(columns));
+    QVERIFY(wrapped.top() > s.view->visualItemRect(s.view->item(0)).top());
+
+    s.form->resize(s.form->width() + 2 * s.view->gridSize().width(), s.form->height());
+    QTest::qWait(300);
+    QCOMPARE(reads.size(), 0);
+    QCOMPARE(s.view->visualItemRect(s.view->item(columns)).top(),
+             s.view->visualItemRect(s.view->item(0)).top()); // laid out for the new width
+    QCOMPARE(s.view->count(), 30);
+
+    // Later resizes read the catalogue again, as ever.
+    s.form->resize(s.form->width() - 10, s.form->height());
+    QTRY_COMPARE(reads.size(), 1);
 }
 
 void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
