@@ -29,19 +29,18 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     DBGridEh1DrawColumnCell(cell, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (CellTextPainter::handles(cell)) {
-        m_texts.paint(painter, cell, style);
-        return;
-    }
-    if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        return;
-    }
-    // The style puts the box at the left; it goes in the middle of its column, the cell drawn
+    // The style puts a box at the left; it goes in the middle of its column, the cell drawn
     // without it first.
-    QStyleOptionViewItem box(cell);
+    const bool hasBox = cell.features & QStyleOptionViewItem::HasCheckIndicator;
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (CellTextPainter::handles(cell))
+        m_texts.paint(painter, cell, style);
+    else
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (!hasBox)
+        return;
+    QStyleOptionViewItem box(cell);
+    box.features |= QStyleOptionViewItem::HasCheckIndicator;
     box.rect = checkBoxRect(box);
     box.state &= ~QStyle::State_HasFocus;
     box.state |= box.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;

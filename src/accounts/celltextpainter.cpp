@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
 
 namespace {
 // Lines one under another, each the width of the text area. Given a height, stops at the last
@@ -121,7 +122,9 @@ void CellTextPainter::paint(QPainter *painter, const QStyleOptionViewItem &cell,
         painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected
                                                       ? QPalette::HighlightedText
                                                       : QPalette::Text));
-        laid->layout.draw(painter, laid->at + cell.rect.topLeft());
+        const QPointF at = laid->at + cell.rect.topLeft();
+        for (const QGlyphRun &run : laid->glyphs)
+            painter->drawGlyphRun(at, run);
     }
     painter->restore();
 }
@@ -140,9 +143,9 @@ CellTextPainter::Laid *CellTextPainter::lay(const QStyleOptionViewItem &cell, co
     auto *laid = new Laid;
     const QString shown = fitted(cell.text, option, cell.font, area, cell.displayAlignment,
                                  cell.textElideMode, &laid->at);
-    laid->layout.setText(shown);
-    laid->layout.setFont(cell.font);
-    laid->layout.setTextOption(option);
-    layLines(laid->layout, area.width());
+    QTextLayout layout(shown, cell.font);
+    layout.setTextOption(option);
+    layLines(layout, area.width());
+    laid->glyphs = layout.glyphRuns();
     return laid;
 }

@@ -2,10 +2,11 @@
 
 #include <QCache>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPointF>
 #include <QSize>
 #include <QString>
-#include <QTextLayout>
 
 class QPainter;
 class QStyle;
@@ -32,8 +33,8 @@ public:
 private:
     struct Laid
     {
-        QTextLayout layout;
-        QPointF at; // where the first line goes, from the cell's top left corner
+        QList<QGlyphRun> glyphs; // placed from `at`
+        QPointF at;              // where the first line goes, from the cell's top left corner
     };
 
     static Laid *lay(const QStyleOptionViewItem &cell, const QStyle *style);

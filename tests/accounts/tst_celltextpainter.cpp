@@ -56,6 +56,7 @@ void CellTextPainterTest::paint_sameAsTheStyle_data()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QString longText = QStringLiteral("第一百二十三支行营业部 account 6288000000000012345");
+    QTest::newRow("empty") << "" << QSize(60, 25) << left << int(Qt::ElideRight) << 0;
     QTest::newRow("short") << "abc" << QSize(120, 25) << left << int(Qt::ElideRight) << 0;
     QTest::newRow("chinese") << "客户九十九" << QSize(120, 25) << left << int(Qt::ElideRight) << 0;
     QTest::newRow("money") << "1,234.50" << QSize(90, 25) << right << int(Qt::ElideRight) << 0;
