@@ -433,7 +433,8 @@ void TMainForm::loadCategory(const QString &category)
     // stay.
     CataloguePicture pictures;
     const int inView = entriesInView();
-    auto late = std::make_shared<LatePictures>(category.toInt(), inView, inView);
+    // A screenful per read, and not a handful: the window may have grown since the load.
+    auto late = std::make_shared<LatePictures>(category.toInt(), inView, qMax(inView, 64));
     std::optional<AppError> badPicture;
     try {
         Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
