@@ -1,10 +1,14 @@
 #include "store/storefault.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <cerrno>
+#ifdef Q_OS_UNIX
+#include <sys/statvfs.h>
+#endif
 
 namespace {
 // SQLite's primary result codes; the driver reports them (or extended ones) as native codes.
@@ -253,7 +257,15 @@ bool StoreFault::isWritable(const QString &file)
         return false;
     if (info.exists() && !info.isWritable())
         return false;
-    // Root passes the permission bits, but not a read-only mount.
+        // Root passes the permission bits, but not a read-only mount. One call asks the mount the
+        // folder lies on; finding it by name would read the whole mount table at every open.
+#ifdef Q_OS_UNIX
+    struct statvfs volume = {};
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &volume) == 0)
+        return !(volume.f_flag & ST_RDONLY);
+    return true;
+#else
     const QStorageInfo volume(info.absolutePath());
     return !(volume.isValid() && volume.isReadOnly());
+#endif
 }
