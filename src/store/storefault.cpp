@@ -257,8 +257,8 @@ bool StoreFault::isWritable(const QString &file)
         return false;
     if (info.exists() && !info.isWritable())
         return false;
-        // Root passes the permission bits, but not a read-only mount. One call asks the mount the
-        // folder lies on; finding it by name would read the whole mount table at every open.
+    // Root passes the permission bits, but not a read-only mount. One call asks the mount the
+    // folder lies on; finding it by name would read the whole mount table at every open.
 #ifdef Q_OS_UNIX
     struct statvfs volume = {};
     if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &volume) == 0)
