@@ -45,7 +45,7 @@ void Fonts::install()
     if (installed)
         return;
     installed = true;
-    for (const QString family : {QStringLiteral("宋体"), QStringLiteral("Tahoma")})
+    for (const QString &family : {QStringLiteral("宋体"), QStringLiteral("Tahoma")})
         QFont::insertSubstitutions(family, substitutesFor(family));
 }
 

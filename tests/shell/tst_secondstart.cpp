@@ -20,7 +20,7 @@ bool copyProgram(const QString &dir)
     if (!QFile::copy(program, dir + "/velmora") || !QDir().mkpath(dir + "/DATA") ||
         !QDir().mkpath(dir + "/Config"))
         return false;
-    for (const QString &name : {"DATA/myDB.mdb", "DATA/BankSQL.MDB", "velmora.ini"}) {
+    for (const char *name : {"DATA/myDB.mdb", "DATA/BankSQL.MDB", "velmora.ini"}) {
         if (!QFile::copy(from + '/' + name, dir + '/' + name))
             return false;
     }
