@@ -4,6 +4,7 @@
 // the offscreen platform and, when there is a display (scripts/bench starts Xvfb), on it. The
 // processor time of each run is shown beside it: on a busy machine it wanders less than the
 // time on the clock.
+#include "benchtiming.h"
 #include "shell/fonts.h"
 #include "shell/startup.h"
 #include "store/paths.h"
@@ -79,12 +80,6 @@ int runReference(int argc, char *argv[])
     return app.exec();
 }
 
-struct Run
-{
-    double ms = 0;
-    double cpuMs = 0; // user and system time of the process
-};
-
 // Processor time of the children waited for so far.
 double childrenCpuMs()
 {
@@ -98,7 +93,8 @@ double childrenCpuMs()
 #endif
 }
 
-Run runOnce(const QString &platform, const QStringList &arguments)
+// A whole process: its wall time, and the user and system time of all its threads.
+Span runOnce(const QString &platform, const QStringList &arguments)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -111,22 +107,10 @@ Run runOnce(const QString &platform, const QStringList &arguments)
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForStarted() || !child.waitForFinished(30000))
         qFatal("the start-up run %s did not finish", qPrintable(arguments.join(' ')));
-    Run run{clock.nsecsElapsed() / 1e6, childrenCpuMs() - cpuBefore};
+    const Span run{clock.nsecsElapsed() / 1e6, childrenCpuMs() - cpuBefore};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         qFatal("the start-up run %s failed", qPrintable(arguments.join(' ')));
     return run;
-}
-
-Run median(const QList<Run> &runs)
-{
-    QList<double> ms, cpuMs;
-    for (const Run &run : runs) {
-        ms << run.ms;
-        cpuMs << run.cpuMs;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpuMs.begin(), cpuMs.end());
-    return {ms.at(ms.size() / 2), cpuMs.at(cpuMs.size() / 2)};
 }
 
 void measure(const QString &platform)
@@ -136,20 +120,20 @@ void measure(const QString &platform)
     const QStringList reference{QStringLiteral("--reference")};
     runOnce(platform, program); // warm-up: files into the cache
     runOnce(platform, reference);
-    QList<Run> programRuns, referenceRuns;
+    QList<Span> programRuns, referenceRuns;
     for (int i = 0; i < Runs; ++i) {
         programRuns << runOnce(platform, program);
         referenceRuns << runOnce(platform, reference);
     }
-    const Run a = median(programRuns);
-    const Run b = median(referenceRuns);
+    const Span a = median(programRuns);
+    const Span b = median(referenceRuns);
     std::printf("%-10s %-42s %8.1f ms   processor %6.1f ms\n", qPrintable(platform),
-                "start-up until the catalogue is painted", a.ms, a.cpuMs);
+                "start-up until the catalogue is painted", a.wall, a.cpu);
     std::printf("%-10s %-42s %8.1f ms   processor %6.1f ms\n", "",
-                "empty main window with one label", b.ms, b.cpuMs);
-    const bool met = a.ms / b.ms <= Goal && (b.cpuMs <= 0 || a.cpuMs / b.cpuMs <= Goal);
+                "empty main window with one label", b.wall, b.cpu);
+    const bool met = a.wall / b.wall <= Goal && (b.cpu <= 0 || a.cpu / b.cpu <= Goal);
     std::printf("%-10s %-42s %8.2f x   processor %6.2f x   goal <= %.2f: %s\n", "", "ratio",
-                a.ms / b.ms, b.cpuMs > 0 ? a.cpuMs / b.cpuMs : 0.0, Goal, met ? "met" : "NOT MET");
+                a.wall / b.wall, b.cpu > 0 ? a.cpu / b.cpu : 0.0, Goal, met ? "met" : "NOT MET");
 }
 } // namespace
 
