@@ -5,6 +5,7 @@
 // server (benchserver.h), the 100,000 accounts are measured on it too, beside SQLite.
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
+#include "benchfolder.h"
 #include "benchserver.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
@@ -332,17 +333,10 @@ void measureOnServer(const ListFigures &sqlite)
 int runSize(int accounts)
 {
     Accounts = accounts;
-    // Nothing in this run should ask anything; a box would mean a failure.
-    Messages::setHook([](QMessageBox &box) {
-        qFatal("unexpected message: %s %s", qPrintable(box.text()),
-               qPrintable(box.informativeText()));
-        return QMessageBox::Ok;
-    });
+    refuseMessages();
 
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("DATA"));
-    QDir(dir.path()).mkpath(QStringLiteral("Config"));
-    const QString database = dir.filePath(QStringLiteral("DATA/myDB.mdb"));
+    const QString database = makeProgramFolder(dir.path());
     std::printf("writing %d accounts x 30 columns ...\n", Accounts);
     writeBank(database);
     Paths::setBaseDir(dir.path());

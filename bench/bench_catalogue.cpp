@@ -1,4 +1,5 @@
 // Times a category load of a large catalogue in the main window: read, pictures, items, paint.
+#include "benchfolder.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/mainform.h"
@@ -98,11 +99,7 @@ int main(int argc, char *argv[])
     Connection::create(AppState::AccountsConnection());
     Connection::create(AppState::CatalogueConnection());
     AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
-    Messages::setHook([](QMessageBox &box) {
-        qFatal("unexpected message: %s %s", qPrintable(box.text()),
-               qPrintable(box.informativeText()));
-        return QMessageBox::Ok;
-    });
+    refuseMessages();
 
     TMainForm form;
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));

@@ -5,6 +5,7 @@
 #include "accounts/accountgrid.h"
 #include "accounts/accountliststate.h"
 #include "accounts/bankoptionform.h"
+#include "benchfolder.h"
 #include "benchserver.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
@@ -362,9 +363,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
 
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("DATA"));
-    QDir(dir.path()).mkpath(QStringLiteral("Config"));
-    const QString database = dir.filePath(QStringLiteral("DATA/myDB.mdb"));
+    const QString database = makeProgramFolder(dir.path());
     std::printf("writing %d accounts, %d statement lines ...\n", Accounts, Lines);
     clock.start();
     writeBank(database);

@@ -5,6 +5,7 @@
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
 #include "accounts/statementpane.h"
+#include "benchfolder.h"
 #include "benchtiming.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -162,16 +163,11 @@ int main(int argc, char *argv[])
 {
     VelmoraApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    Messages::setHook([](QMessageBox &box) {
-        qFatal("unexpected message: %s %s", qPrintable(box.text()),
-               qPrintable(box.informativeText()));
-        return QMessageBox::Ok;
-    });
+    refuseMessages();
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("DATA"));
-    QDir(dir.path()).mkpath(QStringLiteral("Config"));
+    const QString database = makeProgramFolder(dir.path());
     std::printf("writing %d statement lines ...\n", BigLines + SmallLines * (HeldAccounts + 1));
-    writeBank(dir.filePath(QStringLiteral("DATA/myDB.mdb")));
+    writeBank(database);
     Paths::setBaseDir(dir.path());
     Connection::configure(
         Connection::accountsName(),
