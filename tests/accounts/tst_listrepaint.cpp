@@ -60,7 +60,13 @@ private:
     {
         form->setCurrentRow(row);
         form->grid()->verticalScrollBar()->setValue(scrolled);
-        return form->grid()->viewport()->grab().toImage();
+        return look(form);
+    }
+    // The rows with their numbers beside them.
+    static QImage look(TBankOptionForm *form)
+    {
+        const QRect rows(QPoint(0, 0), form->grid()->viewport()->geometry().bottomRight());
+        return form->grid()->grab(rows).toImage();
     }
     // The same rows, current row and scrolling in a list opened now.
     QImage fresh(int row, int scrolled)
@@ -107,8 +113,9 @@ void ListRepaintTest::delete_paintsAsFresh()
     shot(form.get(), 6, 0); // painted once before, as the user saw it
     click(form.get(), "DeleteButton");
     QCOMPARE(form->accountModel()->recordCount(), 59);
-    const QImage deleted = form->grid()->viewport()->grab().toImage();
+    const QImage deleted = look(form.get());
     const QImage scrolled = shot(form.get(), 20, 12);
+    const QImage end = shot(form.get(), 58, 59); // scrolled as far as it goes
     form->resize(WindowSize - QSize(130, 90));
     const QImage smaller = shot(form.get(), 20, 12);
     form->resize(WindowSize);
@@ -121,6 +128,7 @@ void ListRepaintTest::delete_paintsAsFresh()
     compare(deleted, opened, "delete");
     compare(back, opened, "delete-resized-back");
     compare(scrolled, fresh(20, 12), "delete-scrolled");
+    compare(end, fresh(58, 59), "delete-end");
     auto reopened = open();
     reopened->resize(WindowSize - QSize(130, 90));
     // The splitter restored from the saved layout may give the list a pixel more or less; what

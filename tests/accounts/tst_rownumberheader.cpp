@@ -1,6 +1,10 @@
 #include "accounts/rownumberheader.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -28,16 +32,90 @@ public:
         ++m_rows;
         endInsertRows();
     }
-    void removeAt(int row)
+    void removeAt(int row) { remove(row, row); }
+    void insert(int first, int last)
     {
-        beginRemoveRows({}, row, row);
-        --m_rows;
+        beginInsertRows({}, first, last);
+        m_rows += last - first + 1;
+        endInsertRows();
+    }
+    void remove(int first, int last)
+    {
+        beginRemoveRows({}, first, last);
+        m_rows -= last - first + 1;
         endRemoveRows();
+    }
+    void reset(int rows)
+    {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
     }
 
 private:
     int m_rows;
 };
+const int RowHeight = 21;
+
+// A table set up as the account grid is, with our row header or with Qt's own.
+std::unique_ptr<QTableView> table(CountingModel *model, bool ours)
+{
+    auto view = std::make_unique<QTableView>();
+    if (ours)
+        view->setVerticalHeader(new RowNumberHeader(view.get()));
+    QHeaderView *rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(RowHeight);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->resize(240, 10 * RowHeight);
+    view->setModel(model);
+    view->setCurrentIndex(model->index(0, 0)); // as the grid always has one
+    view->show();
+    return view;
+}
+
+// "remove F L", "insert F L", "reset N", and on both tables alike "hide R", "size R S",
+// "move FROM TO".
+void apply(const QString &change, CountingModel &model, const QList<QTableView *> &views)
+{
+    const QStringList words = change.split(' ');
+    const int a = words.value(1).toInt();
+    const int b = words.value(2).toInt();
+    if (words[0] == "remove")
+        model.remove(a, b);
+    else if (words[0] == "insert")
+        model.insert(a, b);
+    else if (words[0] == "reset")
+        model.reset(a);
+    for (QTableView *view : views) {
+        if (words[0] == "hide")
+            view->verticalHeader()->hideSection(a);
+        else if (words[0] == "size")
+            view->verticalHeader()->resizeSection(a, b);
+        else if (words[0] == "move")
+            view->verticalHeader()->moveSection(a, b);
+    }
+}
+
+// Sections, rows and scrolling as the other table has them.
+void compareTables(QTableView &ours, QTableView &other)
+{
+    QApplication::processEvents(); // the views lay themselves out late
+    const QHeaderView *a = ours.verticalHeader();
+    const QHeaderView *b = other.verticalHeader();
+    QCOMPARE(a->count(), b->count());
+    QCOMPARE(a->length(), b->length());
+    QCOMPARE(a->hiddenSectionCount(), b->hiddenSectionCount());
+    for (int row = 0; row < a->count(); ++row) {
+        QCOMPARE(a->visualIndex(row), b->visualIndex(row));
+        QCOMPARE(a->sectionPosition(row), b->sectionPosition(row));
+        QCOMPARE(a->sectionSize(row), b->sectionSize(row));
+        QCOMPARE(ours.rowViewportPosition(row), other.rowViewportPosition(row));
+    }
+    QCOMPARE(ours.verticalScrollBar()->maximum(), other.verticalScrollBar()->maximum());
+    QCOMPARE(a->sizeHint(), b->sizeHint());
+}
 } // namespace
 
 class TestRowNumberHeader : public QObject
@@ -79,6 +157,111 @@ private slots:
         measured.setFont(larger);
         QCOMPARE(kept.sizeHint(), measured.sizeHint());
         QVERIFY(kept.sectionsClickable()); // a number still selects its row
+    }
+
+    // Rows going and coming leave our header, and the table beside it, as Qt's own header
+    // leaves them, and as a table opened afresh when no row has a size or place of its own.
+    void changes_leaveSectionsAsQt_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("alike"); // no row hidden, resized or moved
+        QTest::newRow("first, middle, last")
+            << 30 << QStringList{"remove 0 0", "remove 12 12", "remove 27 27"} << true;
+        QTest::newRow("several at once") << 30 << QStringList{"remove 5 9", "remove 0 3"} << true;
+        QTest::newRow("the only row") << 1 << QStringList{"remove 0 0", "insert 0 0"} << true;
+        QTest::newRow("all rows") << 12 << QStringList{"remove 0 11", "insert 0 4"} << true;
+        QTest::newRow("inserted, then removed")
+            << 20 << QStringList{"insert 3 4", "remove 20 21", "insert 22 22", "remove 4 6"}
+            << true;
+        QTest::newRow("reset") << 30 << QStringList{"remove 3 3", "reset 25", "remove 24 24"}
+                               << true;
+        QTest::newRow("a hidden row")
+            << 30
+            << QStringList{"hide 20", "remove 4 4", "remove 25 28", "insert 2 2", "remove 0 0"}
+            << false;
+        QTest::newRow("a resized row")
+            << 30 << QStringList{"size 15 40", "remove 2 2", "remove 20 20", "insert 0 1"} << false;
+        QTest::newRow("resized back, still its own")
+            << 30 << QStringList{"size 15 40", "size 15 21", "remove 2 2", "size 3 9"} << false;
+        QTest::newRow("a moved row")
+            << 30 << QStringList{"move 2 17", "remove 5 5", "remove 0 1"} << false;
+    }
+    void changes_leaveSectionsAsQt()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, changes);
+        QFETCH(bool, alike);
+        CountingModel model(rows);
+        auto ours = table(&model, true);
+        auto qts = table(&model, false);
+        for (const QString &change : changes) {
+            apply(change, model, {ours.get(), qts.get()});
+            compareTables(*ours, *qts);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable("after " + change));
+        }
+        if (alike) {
+            auto fresh = table(&model, true);
+            compareTables(*ours, *fresh);
+        }
+    }
+
+    // After rows went, the current row's number is marked, a click on a number selects its
+    // row and scrolling to the end shows the last row.
+    void afterRemoval_headerWorksAsQts()
+    {
+        CountingModel model(40);
+        auto ours = table(&model, true);
+        auto qts = table(&model, false);
+        model.remove(0, 0);
+        model.remove(17, 19);
+        model.remove(35, 35);
+        for (QTableView *view : {ours.get(), qts.get()})
+            view->setCurrentIndex(model.index(6, 0));
+        QApplication::processEvents();
+        QCOMPARE(ours->verticalHeader()->grab().toImage(), qts->verticalHeader()->grab().toImage());
+
+        QHeaderView *numbers = ours->verticalHeader();
+        const QPoint onFour(numbers->width() / 2,
+                            numbers->sectionViewportPosition(4) + RowHeight / 2);
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, onFour);
+        QCOMPARE(ours->currentIndex().row(), 4);
+        QVERIFY(ours->selectionModel()->isRowSelected(4, {}));
+
+        ours->scrollToBottom();
+        QApplication::processEvents();
+        const QRect last = ours->visualRect(model.index(model.rowCount() - 1, 0));
+        QVERIFY(!last.isEmpty());
+        QVERIFY(ours->viewport()->rect().contains(last));
+    }
+
+    // A row going from a long list costs our header no walk over every row, as Qt's own does.
+    void removal_costsNoWalkOverAllRows()
+    {
+        if (QHeaderView::staticMetaObject.indexOfSlot("_q_sectionsRemoved(QModelIndex,int,int)") <
+            0)
+            QSKIP("this Qt removes sections another way");
+        const auto timeRemovals = [](QHeaderView &header) {
+            CountingModel model(100000);
+            header.setSectionResizeMode(QHeaderView::Fixed);
+            header.setModel(&model);
+            header.count(); // lays out what setModel left for later
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 20; ++i)
+                model.removeAt(50000);
+            const qint64 spent = clock.nsecsElapsed();
+            header.setModel(nullptr);
+            return spent;
+        };
+        RowNumberHeader ours;
+        QHeaderView qts(Qt::Vertical);
+        const qint64 oursSpent = timeRemovals(ours);
+        const qint64 qtsSpent = timeRemovals(qts);
+        QVERIFY2(
+            oursSpent * 10 < qtsSpent,
+            qPrintable(QStringLiteral("%1 ns against Qt's %2 ns").arg(oursSpent).arg(qtsSpent)));
     }
 };
 
