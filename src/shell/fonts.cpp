@@ -7,13 +7,10 @@
 namespace {
 QStringList substitutesFor(const QString &family)
 {
-    if (family == u"宋体")
+    // Chinese Windows draws the Chinese in Tahoma captions with SimSun, which it links to
+    // Tahoma. Both names take the same face, so the main window loads one CJK font file.
+    if (family == u"宋体" || family == u"Tahoma")
         return {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
-    // Bank names in Tahoma captions are Chinese, and Windows links in a CJK font for them. The
-    // CJK sans face draws their Latin letters too: a Latin face first would be one more font
-    // file loaded before the main window shows.
-    if (family == u"Tahoma")
-        return {QStringLiteral("Noto Sans CJK SC")};
     return {};
 }
 
@@ -37,6 +34,14 @@ QString installedFamily(const QString &family)
     resolved.insert(family, result);
     return result;
 }
+bool hasRegularStyle(const QString &family)
+{
+    static QHash<QString, bool> known;
+    auto found = known.constFind(family);
+    if (found == known.constEnd())
+        found = known.insert(family, QFontDatabase::styles(family).contains(u"Regular"));
+    return *found;
+}
 } // namespace
 
 void Fonts::install()
@@ -57,8 +62,13 @@ QFont Fonts::windowFont()
 QFont Fonts::font(const QString &family, int pixelSize, bool bold)
 {
     install();
-    QFont result(installedFamily(family));
+    const QString installed = installedFamily(family);
+    QFont result(installed);
     result.setPixelSize(pixelSize);
     result.setBold(bold);
+    // SimSun has no bold face: Windows thickens the regular one. Doing the same spares loading
+    // the CJK font's bold file, a large one, before the main window shows.
+    if (bold && hasRegularStyle(installed))
+        result.setStyleName(QStringLiteral("Regular"));
     return result;
 }

@@ -6,7 +6,7 @@
 class Fonts
 {
 public:
-    // Registers the substitutes once: "宋体" with a Song-style CJK font, "Tahoma" with a sans.
+    // Registers the substitutes once: "宋体" and "Tahoma" with a Song-style CJK font.
     static void install();
 
     static QFont windowFont(); // "宋体", 12 pixels

@@ -19,6 +19,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -158,6 +159,11 @@ void MainFormTest::window_showsDesignedComponents()
     // The face 宋体 stands for on this system, asked for by its own name.
     QCOMPARE(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("宋体"))).family());
     QCOMPARE(font.pixelSize(), 12);
+    // Bold captions thicken that same face: its bold file is not loaded for them.
+    const QFont bold = s.form->findChild<QToolButton *>(QStringLiteral("LastUseButton"))->font();
+    QVERIFY(bold.bold());
+    QCOMPARE(QRawFont::fromFont(bold).familyName(), QRawFont::fromFont(font).familyName());
+    QCOMPARE(QRawFont::fromFont(bold).styleName(), QRawFont::fromFont(font).styleName());
     for (const char *name : {"Panel1", "Panel2", "Panel3", "GroupBox1", "StatusBar1", "Timer1"})
         QVERIFY2(s.form->findChild<QObject *>(QLatin1String(name)), name);
 
