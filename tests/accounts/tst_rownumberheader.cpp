@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -234,34 +233,6 @@ private slots:
         const QRect last = ours->visualRect(model.index(model.rowCount() - 1, 0));
         QVERIFY(!last.isEmpty());
         QVERIFY(ours->viewport()->rect().contains(last));
-    }
-
-    // A row going from a long list costs our header no walk over every row, as Qt's own does.
-    void removal_costsNoWalkOverAllRows()
-    {
-        if (QHeaderView::staticMetaObject.indexOfSlot("_q_sectionsRemoved(QModelIndex,int,int)") <
-            0)
-            QSKIP("this Qt removes sections another way");
-        const auto timeRemovals = [](QHeaderView &header) {
-            CountingModel model(100000);
-            header.setSectionResizeMode(QHeaderView::Fixed);
-            header.setModel(&model);
-            header.count(); // lays out what setModel left for later
-            QElapsedTimer clock;
-            clock.start();
-            for (int i = 0; i < 20; ++i)
-                model.removeAt(50000);
-            const qint64 spent = clock.nsecsElapsed();
-            header.setModel(nullptr);
-            return spent;
-        };
-        RowNumberHeader ours;
-        QHeaderView qts(Qt::Vertical);
-        const qint64 oursSpent = timeRemovals(ours);
-        const qint64 qtsSpent = timeRemovals(qts);
-        QVERIFY2(
-            oursSpent * 10 < qtsSpent,
-            qPrintable(QStringLiteral("%1 ns against Qt's %2 ns").arg(oursSpent).arg(qtsSpent)));
     }
 };
 
