@@ -34,6 +34,8 @@ QString installedFamily(const QString &family)
     resolved.insert(family, result);
     return result;
 }
+
+// Whether the face has a regular style to thicken for bold.
 bool hasRegularStyle(const QString &family)
 {
     static QHash<QString, bool> known;
