@@ -28,27 +28,38 @@ struct Arguments
     bool replace = false;
 };
 
+QString usage()
+{
+    return QStringLiteral(
+        "用法：velmora --import-access 旧程序文件夹 [--replace] [--data 程序文件夹]");
+}
+
 Arguments parse(const QStringList &arguments)
 {
     Arguments parsed;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String(Option) && hasValue && parsed.folder.isEmpty())
+        // An option after it is no folder: "--import-access --data x" lacks the folder.
+        const bool hasValue =
+            i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--"));
+        if (argument == QLatin1String(Option) && !hasValue)
+            throw AppError(QStringLiteral("没有导入：--import-access 后面缺少旧程序的文件夹。\n%1")
+                               .arg(usage()));
+        if (argument == QLatin1String(Option) && parsed.folder.isEmpty())
             parsed.folder = arguments.at(++i);
-        else if (argument == QStringLiteral("--data") && hasValue && parsed.data.isEmpty())
+        else if (argument == QStringLiteral("--data") && !hasValue)
+            throw AppError(
+                QStringLiteral("没有导入：--data 后面缺少程序文件夹。\n%1").arg(usage()));
+        else if (argument == QStringLiteral("--data") && parsed.data.isEmpty())
             parsed.data = arguments.at(++i);
         else if (argument == QStringLiteral("--replace"))
             parsed.replace = true;
         else
             throw AppError(
-                QStringLiteral("无法理解的参数：%1\n用法：velmora --import-access 旧程序文件夹 "
-                               "[--replace] [--data 程序文件夹]")
-                    .arg(argument));
+                QStringLiteral("没有导入：无法理解的参数 %1。\n%2").arg(argument, usage()));
     }
     if (parsed.folder.isEmpty())
-        throw AppError(QStringLiteral("用法：velmora --import-access 旧程序文件夹 [--replace] "
-                                      "[--data 程序文件夹]"));
+        throw AppError(usage());
     return parsed;
 }
 } // namespace

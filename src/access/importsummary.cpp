@@ -13,11 +13,13 @@ qint64 ImportSummary::totalRows() const
 QString ImportSummary::text() const
 {
     QStringList lines;
-    lines << QStringLiteral("导入完成：%1 个表，%2 行，%3 张图片（其中 %4 张去掉了 OLE 包装）。")
-                 .arg(tables.size())
-                 .arg(totalRows())
-                 .arg(pictures)
-                 .arg(unwrappedPictures);
+    // Pictures are told only when there are some, and their OLE wrapping only when it was.
+    QString done = QStringLiteral("导入完成：%1 个表，%2 行").arg(tables.size()).arg(totalRows());
+    if (pictures > 0)
+        done += QStringLiteral("，%1 张图片").arg(pictures);
+    if (unwrappedPictures > 0)
+        done += QStringLiteral("（其中 %1 张去掉了 OLE 包装）").arg(unwrappedPictures);
+    lines << done + QStringLiteral("。");
     for (const Table &table : tables)
         lines << QStringLiteral("  表 %1 / %2：%3 行").arg(table.file, table.name).arg(table.rows);
     lines << QStringLiteral("改写的银行列表语句：%1 条").arg(statementsChanged.size());

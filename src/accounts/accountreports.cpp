@@ -1,6 +1,7 @@
 #include "accounts/accountreports.h"
 
 #include "accounts/accountgrid.h"
+#include "accounts/savednotice.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
 #include "reports/reportpreview.h"
@@ -31,7 +32,7 @@ void AccountReports::previewList(const AccountGrid *grid, QWidget *parent)
         ShowInfo(parent, QStringLiteral("列表中没有帐户，没有可打印的内容。"));
         return;
     }
-    ReportPreview::exec(document, parent);
+    ReportPreview::exec(document, parent, &SavedNotice::show);
 }
 
 void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &lines,
@@ -45,7 +46,7 @@ void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &
     }
     ReportPreview::exec(ReportDocument::account(AppState::CurrentBankName, QDate::currentDate(),
                                                 accounts, row, lines),
-                        parent);
+                        parent, &SavedNotice::show);
 }
 
 void AccountReports::previewAccount(const AccountGrid *grid, QWidget *parent)
@@ -86,4 +87,6 @@ void AccountReports::exportList(const AccountGrid *grid, QWidget *parent)
         Messages::showError(
             parent,
             QStringLiteral("没有导出“%1”。\n%2").arg(QDir::toNativeSeparators(path), error));
+    else
+        SavedNotice::show(parent, path);
 }

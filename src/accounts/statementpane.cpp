@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
+#include "store/balancecolumn.h"
 #include "store/blanktext.h"
 #include "store/columnfacts.h"
 #include "store/statementlinerecords.h"
@@ -223,20 +224,26 @@ void StatementPane::readTotals()
 {
     if (!m_model->isOpen())
         return;
-    QStringList money;
+    // Money is summed; a balance is a state, so its closing value stands in for a sum.
+    QStringList money, balances;
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (m_model->fieldKind(column) == FieldKind::Currency &&
-            !ColumnFacts::isKeyColumn(m_model->fieldName(column)))
-            money << m_model->fieldName(column);
+        const QString field = m_model->fieldName(column);
+        if (m_model->fieldKind(column) != FieldKind::Currency || ColumnFacts::isKeyColumn(field))
+            continue;
+        (BalanceColumn::is(field) ? balances : money) << field;
     }
     const QVariant number = m_model->filter().value;
     StatementLineRecords::Totals totals;
+    QList<QVariant> closing(balances.size());
     try {
-        if (!number.isNull())
-            totals = StatementLineRecords(AppState::AccountsConnection(), AppState::CurrentBankCode)
-                         .totals(number.toLongLong(), money);
-        else
+        if (!number.isNull()) {
+            const StatementLineRecords records(AppState::AccountsConnection(),
+                                               AppState::CurrentBankCode);
+            totals = records.totals(number.toLongLong(), money);
+            closing = records.closing(number.toLongLong(), balances);
+        } else {
             totals.sums.fill(QVariant(0), money.size());
+        }
     } catch (const AppError &error) {
         m_totals->setText(QStringLiteral("明细合计无法读取：%1").arg(error.text()));
         return;
@@ -245,6 +252,13 @@ void StatementPane::readTotals()
     for (int i = 0; i < money.size(); ++i)
         text += QStringLiteral("　%1合计：%2")
                     .arg(money.at(i), ValueText::format(FieldKind::Currency, totals.sums.at(i)));
+    for (int i = 0; i < balances.size(); ++i) {
+        if (closing.at(i).isNull())
+            continue;
+        text += QStringLiteral("　%1：%2")
+                    .arg(BalanceColumn::closingLabel(balances.at(i)),
+                         ValueText::format(FieldKind::Currency, closing.at(i)));
+    }
     m_totals->setText(text);
 }
 

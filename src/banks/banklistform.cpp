@@ -17,7 +17,6 @@
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/lastbank.h"
-#include "store/connection.h"
 
 #include <QApplication>
 #include <QDataWidgetMapper>
@@ -37,7 +36,6 @@ const int RowHeight = 25;
 const int CodeColumnWidth = 80;
 const int NameCharacters = 20;
 const QColor OddRow(239, 244, 251);
-const QColor FooterColour(166, 202, 240); // sky blue
 const QString IncompleteBank = QStringLiteral("银行数据不完整！请恢复备份数据或者升级此银行数据！");
 
 QWidget *makePanel(QWidget *parent, const QString &name, int height)
@@ -167,17 +165,8 @@ void TBankListForm::setupGrid()
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
 
-    // The grid's one footer row: coloured, never filled.
-    auto *footer = new QWidget(group);
-    footer->setObjectName(QStringLiteral("DBGridEh1Footer"));
-    footer->setFixedHeight(RowHeight);
-    QPalette sky = footer->palette();
-    sky.setColor(QPalette::Window, FooterColour);
-    footer->setPalette(sky);
-    footer->setAutoFillBackground(true);
-
+    // No footer row under the grid: an empty coloured bar read as something missing.
     layout->addWidget(m_grid);
-    layout->addWidget(footer);
     static_cast<QVBoxLayout *>(this->layout())->addWidget(group, 1);
 }
 

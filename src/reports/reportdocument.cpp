@@ -1,5 +1,6 @@
 #include "reports/reportdocument.h"
 
+#include "store/balancecolumn.h"
 #include "store/decimaltext.h"
 
 ReportDocument ReportDocument::list(const QString &bankName, const QDate &date,
@@ -31,6 +32,32 @@ QString ReportDocument::heading() const
     return m_bankName + QStringLiteral("  ") + m_date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+int ReportDocument::closingRow() const
+{
+    int dateColumn = -1;
+    for (int column = 0; column < m_table.columnCount() && dateColumn < 0; ++column) {
+        const FieldKind kind = m_table.column(column).kind;
+        if (kind == FieldKind::DateTime || kind == FieldKind::Date)
+            dateColumn = column;
+    }
+    const int rows = m_table.rowCount();
+    if (dateColumn < 0)
+        return rows - 1;
+    // Rows come in key order: of equal dates the later row wins. ISO text sorts as it reads;
+    // a line without a date counts as the earliest.
+    int closing = -1;
+    QString latest;
+    for (int row = 0; row < rows; ++row) {
+        const QVariant value = m_table.value(row, dateColumn);
+        const QString date = value.isNull() ? QString() : value.toString();
+        if (closing < 0 || date >= latest) {
+            closing = row;
+            latest = date;
+        }
+    }
+    return closing;
+}
+
 QStringList ReportDocument::columnTotals() const
 {
     // Added as exact decimals: a server's numeric money has more digits than a double holds.
@@ -44,11 +71,21 @@ QStringList ReportDocument::columnTotals() const
                 sums[column] = DecimalText::sum(sums.at(column), *value);
         }
     }
+    const int closing = closingRow();
     QStringList cells;
     for (int column = 0; column < m_table.columnCount(); ++column) {
-        cells.append(m_table.column(column).kind == FieldKind::Currency
-                         ? ReportTable::format(FieldKind::Currency, sums.at(column))
-                         : QString());
+        const ReportColumn &shown = m_table.column(column);
+        if (shown.kind != FieldKind::Currency) {
+            cells.append(QString());
+        } else if (!BalanceColumn::is(shown.title)) {
+            cells.append(ReportTable::format(FieldKind::Currency, sums.at(column)));
+        } else if (closing >= 0 && !m_table.value(closing, column).isNull()) {
+            // A balance is a state: the last line's, never a sum of them.
+            cells.append(BalanceColumn::closingLabel(shown.title) + QStringLiteral("：") +
+                         m_table.text(closing, column));
+        } else {
+            cells.append(QString());
+        }
     }
     return cells;
 }

@@ -31,9 +31,11 @@ public:
     const QList<Field> &fields() const { return m_fields; }
     const ReportTable &table() const { return m_table; }
     bool hasTotals() const { return m_totals; }
-    // Under each money column its sum, in the currency format; empty under the others. Reads
-    // every row once.
+    // Under each money column its sum, in the currency format; under a balance column its
+    // closing value, labelled; empty under the others. Reads every row once.
     QStringList columnTotals() const;
+    // The last line by the first date column, then by row; -1 without rows.
+    int closingRow() const;
     QString countText() const; // "合计：共 N 笔"
 
     // Nothing to print: no columns, or a list without rows. An account prints even without

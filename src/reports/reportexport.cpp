@@ -2,12 +2,12 @@
 
 #include "reports/csvexport.h"
 #include "reports/reporttable.h"
+#include "reports/savefolder.h"
 #include "reports/xlsxexport.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 const QString XlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
@@ -16,7 +16,7 @@ const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 
 QString ReportExport::askPath(const QString &bankName, const QDate &date, QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = SaveFolder::start();
     QFileDialog dialog(parent, QStringLiteral("导出"),
                        QDir(folder).filePath(defaultName(bankName, date)));
     dialog.setObjectName(QStringLiteral("ExportDialog"));
@@ -28,6 +28,7 @@ QString ReportExport::askPath(const QString &bankName, const QDate &date, QWidge
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    SaveFolder::remember(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 

@@ -55,7 +55,7 @@ void ReportPainter::paintPage(QPainter &painter, const ReportLayout &layout, int
         cells.clear();
         for (int column = 0; column < table.columnCount(); ++column)
             cells.append(table.text(row, column));
-        top = paintRow(painter, layout, top, cells, RowStyle::Body);
+        top = paintRow(painter, layout, top, cells, RowStyle::Body, layout.rowLines(row));
     }
     if (layout.totalsOn(page))
         paintTotals(painter, layout, top);
@@ -100,7 +100,7 @@ void ReportPainter::paintFields(QPainter &painter, const ReportLayout &layout) c
 }
 
 qreal ReportPainter::paintRow(QPainter &painter, const ReportLayout &layout, qreal top,
-                              const QStringList &cells, RowStyle style) const
+                              const QStringList &cells, RowStyle style, int lines) const
 {
     const QFont &font = style == RowStyle::Body ? layout.bodyFont() : layout.boldFont();
     const QFontMetricsF metrics(font, painter.device());
@@ -109,18 +109,22 @@ qreal ReportPainter::paintRow(QPainter &painter, const ReportLayout &layout, qre
     qreal left = layout.pageRect().left();
     for (int column = 0; column < cells.size(); ++column) {
         const qreal width = layout.columnWidths().at(column);
-        const QRectF box(left + layout.padding(), top, width - 2 * layout.padding(),
-                         layout.lineHeight());
         // Amounts line up on the right, their sums under them.
         const bool right =
             style != RowStyle::Titles && table.column(column).kind == FieldKind::Currency;
-        const QString text = ReportTable::oneLine(cells.at(column));
-        if (!text.isEmpty())
-            painter.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                             metrics.elidedText(text, Qt::ElideRight, box.width()));
+        const QStringList texts = style == RowStyle::Body
+                                      ? layout.cellLines(column, cells.at(column))
+                                      : QStringList{ReportTable::oneLine(cells.at(column))};
+        for (int line = 0; line < qMin(lines, int(texts.size())); ++line) {
+            const QRectF box(left + layout.padding(), top + line * layout.lineHeight(),
+                             width - 2 * layout.padding(), layout.lineHeight());
+            if (!texts.at(line).isEmpty())
+                painter.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                                 metrics.elidedText(texts.at(line), Qt::ElideRight, box.width()));
+        }
         left += width;
     }
-    const qreal bottom = top + layout.lineHeight();
+    const qreal bottom = top + lines * layout.lineHeight();
     if (style != RowStyle::Totals) {
         painter.setPen(QColor(190, 190, 190));
         painter.drawLine(QPointF(layout.pageRect().left(), bottom), QPointF(left, bottom));

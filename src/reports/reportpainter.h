@@ -34,9 +34,9 @@ private:
     };
     void paintHeading(QPainter &painter, const ReportLayout &layout) const;
     void paintFields(QPainter &painter, const ReportLayout &layout) const;
-    // Returns where the next row starts.
+    // Returns where the next row starts; a body row takes the lines its longest text wraps to.
     qreal paintRow(QPainter &painter, const ReportLayout &layout, qreal top,
-                   const QStringList &cells, RowStyle style) const;
+                   const QStringList &cells, RowStyle style, int lines = 1) const;
     void paintTotals(QPainter &painter, const ReportLayout &layout, qreal top) const;
 
     const ReportDocument &m_document;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QPrinter;
 class QWidget;
 class ReportDocument;
@@ -9,7 +12,9 @@ class ReportDocument;
 class ReportPreview
 {
 public:
-    static void exec(const ReportDocument &document, QWidget *parent);
+    // Told where a PDF went once it is saved (the windows say so).
+    using Saved = std::function<void(QWidget *owner, const QString &path)>;
+    static void exec(const ReportDocument &document, QWidget *parent, const Saved &saved = {});
     // Sets up a printer for the report: A4, turned as the columns need, named after the heading.
     static void setupPrinter(QPrinter *printer, const ReportDocument &document);
 };

@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
+#include "store/connection.h"
 #include "store/fieldkind.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
@@ -23,9 +24,13 @@ StatementLines::StatementLines(const QString &connectionName, const QString &ban
          ColumnFacts::read(connectionName, TableNames::statementLineTable(bankCode)))
         kinds.insert(column.name, FieldKinds::fromDeclaredType(column.declaredType));
     // Read by hand: the bound query runs forward only, which a query model does not take.
-    QSqlQuery query =
-        BoundQuery::run(connectionName, Statements::statementLines(SqlDialect::of(connectionName),
-                                                                   bankCode, accountNumber));
+    // In key order, so that of two lines of one day the later one is the later row.
+    const QSqlDatabase db = Connection::open(connectionName);
+    const SqlDialect &dialect = SqlDialect::of(db);
+    QSqlQuery query = BoundQuery::run(
+        db, Statements::statementLines(dialect, bankCode,
+                                       dialect.rowKey(db, TableNames::statementLineTable(bankCode)),
+                                       accountNumber));
     const QSqlRecord record = query.record();
     m_model->setColumnCount(record.count());
     while (query.next()) {

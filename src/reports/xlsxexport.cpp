@@ -1,7 +1,9 @@
 #include "reports/xlsxexport.h"
 
 #include "reports/exportvalue.h"
+#include "reports/filemode.h"
 #include "reports/reporttable.h"
+#include "reports/sheetcolumnwidths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -125,19 +127,25 @@ QString writeBook(const ReportTable &table, const QString &path)
     worksheet_freeze_panes(sheet, 1, 0);
 
     lxw_error error = LXW_NO_ERROR;
+    SheetColumnWidths widths;
     for (int column = 0; column < table.columnCount() && !error; ++column) {
         error = writeText(sheet, 0, column, table.column(column).title, formats.title);
-        const double width = qBound(10, int(table.column(column).title.toUtf8().size()) + 2, 40);
-        worksheet_set_column(sheet, column, column, width, nullptr);
+        widths.addTitle(column, table.column(column).title);
     }
     const int rows = table.rowCount();
     if (rows >= XlsxExport::MaxRows)
         error = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
     for (int row = 0; row < rows && !error; ++row) {
-        for (int column = 0; column < table.columnCount() && !error; ++column)
-            error = writeCell(sheet, row + 1, column, table.column(column).kind,
-                              table.value(row, column), formats);
+        for (int column = 0; column < table.columnCount() && !error; ++column) {
+            const FieldKind kind = table.column(column).kind;
+            const QVariant value = table.value(row, column);
+            error = writeCell(sheet, row + 1, column, kind, value, formats);
+            widths.addValue(column, kind, value);
+        }
     }
+    // The columns go into the sheet when the book closes, so the widths can wait for the rows.
+    for (int column = 0; column < table.columnCount() && !error; ++column)
+        error = worksheet_set_column(sheet, column, column, widths.width(column), nullptr);
     const lxw_error closed = workbook_close(book);
     if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
         return QStringLiteral("行数超过表格文件能容纳的 %1 行。").arg(XlsxExport::MaxRows - 1);
@@ -159,6 +167,7 @@ QString XlsxExport::write(const ReportTable &table, const QString &path)
     const QString error = writeBook(table, partial.fileName());
     if (!error.isEmpty())
         return error;
+    FileMode::followUmask(partial.fileName());
     QFile::remove(path);
     if (!partial.rename(path))
         return partial.errorString();

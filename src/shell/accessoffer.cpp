@@ -48,10 +48,11 @@ bool AccessOffer::offer(QWidget *owner)
     if (problems.isEmpty())
         return true;
     // Declining leaves the refusal as it always was: the same warning, nothing changed.
+    const QString originals = originalsFolder();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
                     problems.join(QLatin1Char('\n')) +
-                        QStringLiteral("\n\n现在把它转换为本程序的格式吗？原文件会保存在 "
-                                       "DATA\\access-original 中。"),
+                        QStringLiteral("\n\n现在把它转换为本程序的格式吗？原文件会保存在 %1 中。")
+                            .arg(QDir::toNativeSeparators(originals)),
                     QMessageBox::Yes | QMessageBox::No, owner);
     if (Messages::run(box) != QMessageBox::Yes)
         return false;
@@ -59,6 +60,6 @@ bool AccessOffer::offer(QWidget *owner)
     import.setSources(sources);
     import.setReplace(true);
     import.setLockHeld(true);
-    import.setBackupDir(originalsFolder());
+    import.setBackupDir(originals);
     return ImportDialog::run(owner, import);
 }

@@ -5,6 +5,12 @@
 #ifndef VELMORA_VERSION
 #define VELMORA_VERSION "0"
 #endif
+#ifndef VELMORA_HOMEPAGE
+#define VELMORA_HOMEPAGE ""
+#endif
+#ifndef VELMORA_BUG_URL
+#define VELMORA_BUG_URL ""
+#endif
 
 namespace {
 // Qt's own options, which Qt also accepts with two dashes; those in the first list take a value.
@@ -55,6 +61,23 @@ const QList<CommandLine::Option> &CommandLine::options()
     static const QList<Option> table = {
         {QStringLiteral("help"), QStringLiteral("h"), {}, QStringLiteral("显示此帮助并退出")},
         {QStringLiteral("version"), {}, {}, QStringLiteral("显示版本并退出")},
+        {QStringLiteral("import-access"),
+         {},
+         QStringLiteral("文件夹"),
+         QStringLiteral("从旧程序的文件夹（含 DATA 和 Config，或放着两个数据库文件）导入，"
+                        "不打开窗口"),
+         true},
+        {QStringLiteral("replace"),
+         {},
+         {},
+         QStringLiteral("与 --import-access 一起：替换已有的数据库，原文件先备份到 "
+                        "DATA/backup-<时间>"),
+         true},
+        {QStringLiteral("data"),
+         {},
+         QStringLiteral("文件夹"),
+         QStringLiteral("与 --import-access 一起：导入到这个程序文件夹，而不是本程序的数据文件夹"),
+         true},
     };
     return table;
 }
@@ -106,6 +129,10 @@ void CommandLine::take(const QStringList &arguments)
             m_error = QStringLiteral("未知选项：%1").arg(argument);
             return;
         }
+        if (option->importOnly) {
+            m_error = QStringLiteral("选项 --%1 只能与 --import-access 一起用").arg(option->name);
+            return;
+        }
         if (option->valueName.isEmpty()) {
             if (inlineValue) {
                 m_error = QStringLiteral("选项 --%1 不带值").arg(option->name);
@@ -146,6 +173,16 @@ QString CommandLine::version()
     return QStringLiteral(VELMORA_VERSION);
 }
 
+QString CommandLine::homePage()
+{
+    return QStringLiteral(VELMORA_HOMEPAGE);
+}
+
+QString CommandLine::faultPage()
+{
+    return QStringLiteral(VELMORA_BUG_URL);
+}
+
 QString CommandLine::helpText()
 {
     QString text =
@@ -160,7 +197,9 @@ QString CommandLine::helpText()
             names += QLatin1Char(' ') + option.valueName;
         text += QStringLiteral("  %1  %2\n").arg(names, -24).arg(option.description);
     }
-    text += QStringLiteral("\nQt 自身的选项（如 -platform offscreen）照常可用。\n");
+    text += QStringLiteral("\nQt 自身的选项（如 -platform offscreen）照常可用。\n"
+                           "主页：%1\n报告问题：%2\n")
+                .arg(homePage(), faultPage());
     return text;
 }
 

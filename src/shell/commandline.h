@@ -11,13 +11,15 @@
 class CommandLine
 {
 public:
-    // One accepted option. Options with a valueName take a value.
+    // One accepted option. Options with a valueName take a value; the import's are read by
+    // the import (ImportCommand) and listed here for the help.
     struct Option
     {
         QString name;
         QString shortName;
         QString valueName;
         QString description;
+        bool importOnly = false;
     };
     static const QList<Option> &options();
 
@@ -32,7 +34,9 @@ public:
     // when the program should start as usual.
     std::optional<int> answerWithoutWindow() const;
 
-    static QString version(); // the project's version, as the build gives it
+    static QString version();   // the project's version, as the build gives it
+    static QString homePage();  // likewise the project's home page
+    static QString faultPage(); // and where faults are reported
     static QString helpText();
     static QString versionText();
 

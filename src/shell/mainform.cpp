@@ -8,6 +8,7 @@
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
+#include "shell/commandline.h"
 #include "shell/databasedialog.h"
 #include "shell/deferredpicture.h"
 #include "shell/fonts.h"
@@ -52,6 +53,7 @@ namespace {
 // Geometry of the window as it was designed; the top band's buttons keep their distance from
 // its right edge.
 const int DesignWidth = 1128;
+const int BannerButtonWidth = 36; // a picture of 32 and its two-character caption
 const int DesignHeight = 751;
 
 const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
@@ -128,24 +130,23 @@ void TMainForm::setupBanner()
 QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
                                         int top, Artwork::Picture picture, bool visible)
 {
+    // The picture and its caption are one button: a click on either acts. On hover the band
+    // lightens a little under it and the caption stays white on teal.
     auto *button = new QToolButton(m_banner);
     button->setObjectName(name);
     button->setText(caption);
+    button->setIcon(Artwork::picture(picture));
+    button->setIconSize({32, 32});
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->resize(32, 22);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFont(Fonts::font(QStringLiteral("宋体"), 15));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    button->setPalette(palette);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: transparent; border: none; padding: 0; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 48); border-radius: 4px; }"
+        "QToolButton:pressed { background: rgba(0, 0, 0, 48); }"));
+    button->resize(BannerButtonWidth, 56);
     button->setVisible(visible);
-    m_banner->placeAtRight(button, left, top, DesignWidth);
-
-    auto *image = new QLabel(m_banner);
-    image->setPixmap(Artwork::picture(picture));
-    image->resize(32, 32);
-    image->setVisible(visible);
-    m_banner->placeAtRight(image, left, top - 34, DesignWidth);
+    m_banner->placeAtRight(button, left - (BannerButtonWidth - 32) / 2, top - 34, DesignWidth);
     return button;
 }
 
@@ -256,8 +257,8 @@ void TMainForm::setupStatusBar()
     bar->setFixedHeight(19);
     const QList<std::pair<QString, int>> panels = {
         {QStringLiteral("登陆状态："), 65}, {QStringLiteral("登陆成功！"), 80},
-        {QStringLiteral("版本号："), 50},   {QStringLiteral("V4.0"), 50},
-        {QStringLiteral("更新公告："), 65}, {QStringLiteral("最新版本V4.0"), 100},
+        {QStringLiteral("版本号："), 50},   {QStringLiteral("V") + CommandLine::version(), 50},
+        {QStringLiteral("更新公告："), 65}, {QStringLiteral("见项目主页"), 100},
     };
     for (const auto &[text, width] : panels) {
         auto *panel = new QLabel(text, bar);

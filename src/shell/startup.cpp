@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "access/importcommand.h"
+#include "reports/savefolder.h"
 #include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/fontconfigwarmup.h"
@@ -103,6 +104,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         setIdentity();
         QtTranslation::install(app);
         WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
+        SaveFolder::setStore(Paths::userSettingsDir() + QStringLiteral("folders.ini"));
         Connection::create(AppState::AccountsConnection());
         Connection::create(AppState::CatalogueConnection());
         AppState::CatalogueConnectionString = ConnectionString::providerPrefix();

@@ -19,7 +19,9 @@ bool VelmoraApplication::notify(QObject *receiver, QEvent *event)
 
 QString VelmoraApplication::errorBoxText(const QString &text)
 {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+    // A sentence that ends in its own full stop or mark keeps it: no "！." nor "。.".
+    if (!text.isEmpty() && text.back() > QLatin1Char('.') &&
+        !QStringLiteral("。！？!?…").contains(text.back()))
         return text + QLatin1Char('.');
     return text;
 }

@@ -2,9 +2,12 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/fieldkind.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
+#include "store/storedvalue.h"
 #include "store/tablenames.h"
 #include "store/transaction.h"
 
@@ -61,4 +64,31 @@ StatementLineRecords::Totals StatementLineRecords::totals(qint64 accountNumber,
         totals.sums << (sum.isNull() ? QVariant(0) : sum);
     }
     return totals;
+}
+
+QList<QVariant> StatementLineRecords::closing(qint64 accountNumber, const QStringList &fields) const
+{
+    QList<QVariant> values(fields.size());
+    if (fields.isEmpty())
+        return values;
+    QSqlDatabase db = Connection::open(m_connection);
+    const QString table = TableNames::statementLineTable(m_bankCode);
+    QString dateField;
+    for (const ColumnFact &column : ColumnFacts::read(db, table)) {
+        const FieldKind kind = FieldKinds::fromDeclaredType(column.declaredType);
+        if (kind == FieldKind::DateTime || kind == FieldKind::Date) {
+            dateField = column.name;
+            break;
+        }
+    }
+    QSqlQuery query =
+        BoundQuery::run(db, Statements::closingLine(SqlDialect::of(db), m_bankCode, fields,
+                                                    dateField, rowKey(db), accountNumber));
+    if (query.next()) {
+        for (int i = 0; i < fields.size(); ++i)
+            values[i] = StoredValue::fromDriver(query.value(i));
+    } else if (query.lastError().isValid()) {
+        throw AppError(query.lastError().text());
+    }
+    return values;
 }

@@ -25,6 +25,8 @@ public:
         QList<QVariant> sums; // one per field asked for, as stored money; 0 without lines
     };
     Totals totals(qint64 accountNumber, const QStringList &sumFields) const;
+    // The given columns of the account's last line by date, then key; nulls without lines.
+    QList<QVariant> closing(qint64 accountNumber, const QStringList &fields) const;
 
 private:
     QString rowKey(const QSqlDatabase &db) const;

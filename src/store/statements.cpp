@@ -268,10 +268,11 @@ SqlStatement Statements::countStatementLines(const SqlDialect &d, const QString 
             inRows.values};
 }
 
-SqlStatement Statements::statementLines(const SqlDialect &d, const QString &bankCode, qint64 number)
+SqlStatement Statements::statementLines(const SqlDialect &d, const QString &bankCode,
+                                        const QString &rowKey, qint64 number)
 {
     return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
-                indexId(d) + QStringLiteral("=?"),
+                indexId(d) + QStringLiteral("=? ORDER BY ") + rowKey,
             {number}};
 }
 
@@ -305,6 +306,27 @@ SqlStatement Statements::statementTotals(const SqlDialect &d, const QString &ban
         text += QStringLiteral(",SUM(") + TableNames::quote(field) + QLatin1Char(')');
     return {text + QStringLiteral(" FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
                 indexId(d) + QStringLiteral("=?"),
+            {number}};
+}
+
+SqlStatement Statements::closingLine(const SqlDialect &dialect, const QString &bankCode,
+                                     const QStringList &fields, const QString &dateField,
+                                     const QString &rowKey, qint64 number)
+{
+    QStringList selected;
+    for (const QString &field : fields)
+        selected << TableNames::quote(field);
+    QString order;
+    if (!dateField.isEmpty()) {
+        // Spelled out: the engines put NULL at opposite ends of a descending order.
+        const QString date = TableNames::quote(dateField);
+        order = QStringLiteral("CASE WHEN ") + date +
+                QStringLiteral(" IS NULL THEN 1 ELSE 0 END,") + date + QStringLiteral(" DESC,");
+    }
+    return {QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                lines(bankCode) + QStringLiteral(" WHERE ") + indexId(dialect) +
+                QStringLiteral("=? ORDER BY ") + order + rowKey + QStringLiteral(" DESC") +
+                dialect.limit(1),
             {number}};
 }
 

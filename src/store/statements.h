@@ -71,7 +71,9 @@ public:
     // so any number of rows is one statement.
     static SqlStatement countStatementLines(const SqlDialect &dialect, const QString &bankCode,
                                             const QString &rowKey, const QList<qint64> &keys);
-    static SqlStatement statementLines(const SqlDialect &d, const QString &bankCode, qint64 number);
+    // An account's lines in key order.
+    static SqlStatement statementLines(const SqlDialect &d, const QString &bankCode,
+                                       const QString &rowKey, qint64 number);
     // The statement-line grid reads the table as the account grid does, narrowed by a filter.
     static QString statementLineList(const QString &bankCode);
     static SqlStatement insertStatementLine(const SqlDialect &dialect, const QString &bankCode,
@@ -81,6 +83,11 @@ public:
     // Count of an account's lines, then the sum of each of the given columns.
     static SqlStatement statementTotals(const SqlDialect &d, const QString &bankCode,
                                         const QStringList &sumFields, qint64 number);
+    // The given columns of an account's last line: by the date column (lines without a date
+    // before any dated one; none given when the table has no date column), then by key.
+    static SqlStatement closingLine(const SqlDialect &dialect, const QString &bankCode,
+                                    const QStringList &fields, const QString &dateField,
+                                    const QString &rowKey, qint64 number);
 
     // The account grid reads its table in pages by row key instead of all at once. These take
     // the table's name as the list statement names it; they quote it.

@@ -77,7 +77,8 @@ void TestImportCommand::importAccess_refusals_exitOneAndSayWhy_data()
         << QStringList{QStringLiteral("--import-access"), QStringLiteral("/nonexistent/old")}
         << QStringLiteral("/nonexistent/old");
     QTest::newRow("folder missing")
-        << QStringList{QStringLiteral("--import-access")} << QStringLiteral("用法");
+        << QStringList{QStringLiteral("--import-access")}
+        << QStringLiteral("没有导入：--import-access 后面缺少旧程序的文件夹");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--import-access"), QStringLiteral("/tmp"),
                        QStringLiteral("--force")}

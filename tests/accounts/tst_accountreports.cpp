@@ -6,6 +6,7 @@
 #include "messagecatcher.h"
 #include "reports/reportexport.h"
 #include "reports/reporttable.h"
+#include "reports/savefolder.h"
 #include "reports/statementlines.h"
 #include "shell/appstate.h"
 #include "shell/messages.h"
@@ -16,12 +17,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -60,6 +64,7 @@ private slots:
     void list_followsGridOrderAndShownColumns();
     void exportButton_writesFileNamedAfterBankAndDate();
     void print_previewsOrSaysThereIsNothing();
+    void print_previewShowsPrintAndSaveAt1024();
     void printAccount_readsOnlyItsLinesWithoutKeys();
 
 private:
@@ -112,15 +117,29 @@ void AccountReportsTest::exportButton_writesFileNamedAfterBankAndDate()
     QCOMPARE(exportButton->x(),
              TestWidgets::button(form.get(), "ExitButton")->geometry().right() + 1);
 
+    MessageCatcher catcher;
+    SaveFolder::setStore({});
     const QString path = m_fixture->path("out.csv");
-    QString offered;
-    answerNext<QFileDialog>(this, [&](QFileDialog *dialog) {
-        offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    QString offered, folder;
+    const auto answer = [&](const QString &chosen) {
+        answerNext<QFileDialog>(this, [&, chosen](QFileDialog *dialog) {
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            folder = dialog->directory().absolutePath();
+            dialog->selectFile(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    answer(path);
     exportButton->click();
     QCOMPARE(offered, "青禾_银行_" + QDate::currentDate().toString("yyyyMMdd") + ".xlsx");
+    // First in the documents folder, never the program's; then where the user saved last.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(QDir(folder), QDir(QFileInfo(documents).isDir() ? documents : QDir::homePath()));
+    // Said where it went, with a way to its folder.
+    QCOMPARE(catcher.texts(), QStringList{"已保存到：\n" + QDir::toNativeSeparators(path)});
+    answer(m_fixture->path("again.csv"));
+    exportButton->click();
+    QCOMPARE(QDir(folder), QDir(m_fixture->dir()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
@@ -144,6 +163,31 @@ void AccountReportsTest::print_previewsOrSaysThereIsNothing()
     });
     TestWidgets::button(form.get(), "PreviewButton")->click();
     QCOMPARE(pages, 1);
+}
+
+void AccountReportsTest::print_previewShowsPrintAndSaveAt1024()
+{
+    auto form = AccountWindow::open("B01");
+    QStringList shown;
+    bool overflow = true;
+    answerNext<QPrintPreviewDialog>(this, [&](QPrintPreviewDialog *dialog) {
+        dialog->resize(1024, 768 - 60); // a screen of 1024 × 768 less a panel and the frame
+        auto *bar = dialog->findChild<QToolBar *>();
+        bar->layout()->activate();
+        QApplication::processEvents();
+        for (const char *name : {"PrintAction", "SavePdfAction"}) {
+            QAction *action = dialog->findChild<QAction *>(name);
+            QWidget *button = action ? bar->widgetForAction(action) : nullptr;
+            if (button && button->isVisible() && bar->rect().contains(button->geometry()))
+                shown << action->objectName();
+        }
+        auto *more = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        overflow = more && more->isVisible();
+        dialog->reject();
+    });
+    TestWidgets::button(form.get(), "PreviewButton")->click();
+    QCOMPARE(shown, QStringList({"PrintAction", "SavePdfAction"}));
+    QVERIFY(!overflow);
 }
 
 void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()

@@ -137,8 +137,10 @@ void StatementLinesTest::lines_followTheCurrentAccount()
     StatementPane *pane = form->statements();
     QCOMPARE(pane->grid()->objectName(), QStringLiteral("StatementGrid"));
     QCOMPARE(shownLines(form.get()), QStringList({"11a", "11b", "11c"}));
+    // 余额 is a state: the closing line's (the dated one; lines without a date count as
+    // earlier), never a sum of the running balances.
     QCOMPARE(totals(form.get()),
-             QStringLiteral("共 3 条明细　金额合计：3,500.00　余额合计：5,500.50"));
+             QStringLiteral("共 3 条明细　金额合计：3,500.00　期末余额：1,000.50"));
     // Columns as in the account grid: keys hidden, money in the currency format.
     QCOMPARE(AccountWindow::shownTitles(pane->grid()),
              QStringList({"日期", "摘要", "金额", "余额"}));
@@ -148,11 +150,11 @@ void StatementLinesTest::lines_followTheCurrentAccount()
     form->setCurrentRow(1);
     QTRY_COMPARE(shownLines(form.get()), QStringList({"12a", "12b"}));
     QTRY_COMPARE(totals(form.get()),
-                 QStringLiteral("共 2 条明细　金额合计：10.00　余额合计：17.00"));
+                 QStringLiteral("共 2 条明细　金额合计：10.00　期末余额：10.00"));
     form->setCurrentRow(2);
     QTRY_VERIFY(pane->isCaughtUp());
     QCOMPARE(shownLines(form.get()), QStringList());
-    QTRY_COMPARE(totals(form.get()), QStringLiteral("共 0 条明细　金额合计：0.00　余额合计：0.00"));
+    QTRY_COMPARE(totals(form.get()), QStringLiteral("共 0 条明细　金额合计：0.00"));
 
     // Sorted by 户名 the list turns over; the account, and so its lines, stay current.
     form->setCurrentRow(1);
@@ -241,7 +243,7 @@ void StatementLinesTest::lines_addEditDeleteReachTheTable()
     QVERIFY(!pane->lineModel()->hasPending());
     QCOMPARE(storedLines("ID = 7"), QStringList({"11|新|12.5"}));
     QTRY_COMPARE(totals(form.get()),
-                 QStringLiteral("共 4 条明细　金额合计：3,512.50　余额合计：5,500.50"));
+                 QStringLiteral("共 4 条明细　金额合计：3,512.50　期末余额：1,000.50"));
 
     // The popup menu's 新增明细 and 删除明细; the other accounts' lines stay.
     auto *menu = pane->menu();
@@ -259,8 +261,8 @@ void StatementLinesTest::lines_addEditDeleteReachTheTable()
     QCOMPARE(storedLines("indexID <> 11").size(), 3);
     QCOMPARE(shownLines(form.get()), QStringList({"11b", "11c", "新", ""}));
     QCOMPARE(lines->currentRow(), 0);
-    QTRY_COMPARE(totals(form.get()),
-                 QStringLiteral("共 4 条明细　金额合计：2,512.00　余额合计：4,500.00"));
+    // The last line now is the new one, which has no balance yet.
+    QTRY_COMPARE(totals(form.get()), QStringLiteral("共 4 条明细　金额合计：2,512.00"));
     QCOMPARE(catcher.texts(), QStringList({"是否删除所选明细，删除后不恢复！"}));
 }
 
@@ -317,7 +319,7 @@ void StatementLinesTest::save_postsBothPendingRowsInOneTransaction()
              QStringLiteral("新名"));
     QCOMPARE(storedLines("ID = 3"), QStringList({"11|11b|-50"}));
     QTRY_COMPARE(totals(form.get()),
-                 QStringLiteral("共 3 条明细　金额合计：3,450.50　余额合计：5,500.50"));
+                 QStringLiteral("共 3 条明细　金额合计：3,450.50　期末余额：1,000.50"));
 
     // A line left pending goes to the table when the window closes.
     edit(lines, 0, "摘要", "关时");

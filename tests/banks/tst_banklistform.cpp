@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -223,6 +224,10 @@ void BankListFormTest::show_loadsLastBankAndList()
 
     selectRow(3);
     QCOMPARE(edit("DBEditEh1")->text(), QStringLiteral("云岫营业部")); // follows the row
+
+    // The grid fills its frame: no empty coloured bar below it.
+    QVERIFY(!m_form->findChild<QWidget *>("DBGridEh1Footer"));
+    QCOMPARE(view->parentWidget()->layout()->count(), 1);
 }
 
 void BankListFormTest::manyColumns_scrollSidewaysWithCodeColumnKept()
@@ -306,7 +311,7 @@ void BankListFormTest::show_failureIsToldAndOkNamesTheMissingColumn()
     m_catcher->clear();
     activate();
     click("OKButton");
-    QCOMPARE(m_catcher->texts(), QStringList{okError + "."});
+    QCOMPARE(m_catcher->texts(), QStringList{okError});
     QCOMPARE(m_catcher->boxes().first().icon, QMessageBox::Critical);
     QVERIFY(m_closer->opened.isEmpty());
     QCOMPARE(AppState::CurrentBankName, QStringLiteral("之前"));
@@ -526,7 +531,7 @@ void BankListFormTest::lastBankButton_opensLastBankWithoutWriting()
     QVERIFY(m_form->isVisible());
     if (opened.isEmpty()) {
         QCOMPARE(m_catcher->texts(),
-                 QStringList{"糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！."});
+                 QStringList{"糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"});
         QVERIFY(m_closer->opened.isEmpty());
         QCOMPARE(lastUseCaption(), QStringLiteral("最近使用"));
         return;

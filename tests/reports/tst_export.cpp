@@ -1,4 +1,5 @@
 #include "reports/csvexport.h"
+#include "reports/sheetcolumnwidths.h"
 #include "reports/xlsxexport.h"
 #include "sampletable.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 // Rows a sheet cannot hold, without holding them.
@@ -29,7 +31,8 @@ import json, sys, openpyxl
 sheet = openpyxl.load_workbook(sys.argv[1]).active
 rows = [[[None if c.value is None else str(c.value), type(c.value).__name__, c.number_format,
           c.data_type] for c in row] for row in sheet.iter_rows()]
-print(json.dumps({"frozen": sheet.freeze_panes, "rows": rows}))
+widths = {k: d.width for k, d in sheet.column_dimensions.items()}
+print(json.dumps({"frozen": sheet.freeze_panes, "rows": rows, "widths": widths}))
 )";
 } // namespace
 
@@ -43,6 +46,8 @@ private slots:
     void xlsx_cellsHaveTheirTypes();
     void xlsx_headingRowIsFrozen();
     void xlsx_refusesMoreRowsThanASheetHolds();
+    void xlsx_columnsAsWideAsTheirValues();
+    void files_followTheUmask();
 
 private:
     ReportTable table();
@@ -191,6 +196,47 @@ void TestExport::xlsx_headingRowIsFrozen()
     const QJsonObject sheet = readXlsx(path);
     QCOMPARE(sheet["frozen"].toString(), QString("A2"));
     QCOMPARE(sheet["rows"].toArray().size(), 5);
+}
+
+void TestExport::xlsx_columnsAsWideAsTheirValues()
+{
+    // Characters a spreadsheet counts: a Chinese character is two.
+    auto *model = sampleModel({{"6288015505592103840", "2017-10-30T12:09:12", 1234567.05, "江志强",
+                                QString("长").repeated(100)},
+                               {"1", QVariant(), 1.0, "王五", "短"}},
+                              5, this);
+    const ReportTable table(model, {{0, "账号", FieldKind::Other},
+                                    {1, "开户时间", FieldKind::DateTime},
+                                    {2, "余额", FieldKind::Currency},
+                                    {3, "一个很长的户名标题", FieldKind::Other},
+                                    {4, "备注", FieldKind::Other}});
+    const QString path = m_dir.filePath("widths.xlsx");
+    QCOMPARE(XlsxExport::write(table, path), QString());
+    const QJsonObject widths = readXlsx(path)["widths"].toObject();
+    const auto width = [&widths](const char *column) { return widths[column].toDouble(); };
+    QVERIFY2(width("A") >= 19, qPrintable(QString::number(width("A")))); // 19 digits
+    QVERIFY(width("B") >= 19);                                           // yyyy-mm-dd hh:mm:ss
+    QVERIFY(width("C") >= 12);                                           // 1,234,567.05
+    QVERIFY(width("D") >= 18);                                           // the title
+    QVERIFY(width("D") < 25);
+    // Capped; the library adds its fraction of padding.
+    QVERIFY(width("E") >= SheetColumnWidths::Cap && width("E") < SheetColumnWidths::Cap + 1);
+}
+
+void TestExport::files_followTheUmask()
+{
+    // Written under a private name first, an exported file still gets the user's usual mode.
+    const mode_t before = ::umask(027);
+    for (const QString &name : {QString("mode.xlsx"), QString("mode.csv")}) {
+        const QString path = m_dir.filePath(name);
+        const QString error = name.endsWith("xlsx") ? XlsxExport::write(table(), path)
+                                                    : CsvExport::write(table(), path);
+        QCOMPARE(error, QString());
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0640);
+    }
+    ::umask(before);
 }
 
 void TestExport::xlsx_refusesMoreRowsThanASheetHolds()

@@ -22,8 +22,11 @@ private slots:
     void list_pdfHoldsChineseTextMoneyAndHeadingsOnEveryPage();
     void list_turnsLandscapeOnlyWhenColumnsAreWide_data();
     void list_turnsLandscapeOnlyWhenColumnsAreWide();
+    void list_longTextWrapsAndNumbersPrintWhole();
     void account_printsFieldsLinesAndTotals();
     void account_totalsAddServerMoneyExactly();
+    void account_balanceClosesAtTheLastLineByDate_data();
+    void account_balanceClosesAtTheLastLineByDate();
     void account_totalsMoveToANewPageWhenTheLastIsFull();
     void painter_stopsWhenProgressSaysSo();
     void preview_showsTheSamePagesAsThePdf();
@@ -127,6 +130,36 @@ void TestReportPdf::list_turnsLandscapeOnlyWhenColumnsAreWide()
     QCOMPARE(pageSize(path), size);
 }
 
+void TestReportPdf::list_longTextWrapsAndNumbersPrintWhole()
+{
+    // One name of 283 characters among short ones: it wraps in its own cell, and the account
+    // numbers, money and dates beside it print whole.
+    const QString longName = QString("长").repeated(283);
+    QList<QVariantList> values;
+    for (int row = 0; row < 6; ++row)
+        values.append({QString("62880155055921038%1").arg(row, 2, 10, QChar('0')),
+                       row == 2 ? longName : QString("江志强%1").arg(row), 17239.77 + row,
+                       "2017-10-30T12:09:12", QString("备注%1").arg(row)});
+    const ReportTable table(sampleModel(values, 5, this), {{0, "账号", FieldKind::Other},
+                                                           {1, "户名", FieldKind::Other},
+                                                           {2, "余额", FieldKind::Currency},
+                                                           {3, "开户日期", FieldKind::DateTime},
+                                                           {4, "备注", FieldKind::Other}});
+    const QString path = m_dir.filePath("long.pdf");
+    QCOMPARE(ReportPdf::write(ReportDocument::list("银行", QDate(2026, 1, 2), table), path),
+             QString());
+    const QString text = pdfText(path);
+    for (int row = 0; row < 6; ++row) {
+        QVERIFY2(text.contains(QString("62880155055921038%1").arg(row, 2, 10, QChar('0'))),
+                 qPrintable(text));
+        QVERIFY(text.contains(QString("17,%1.77").arg(239 + row)));
+        QVERIFY(text.contains(QString("备注%1").arg(row)));
+    }
+    QCOMPARE(text.count("2017-10-30 12:09:12"), 6);
+    QCOMPARE(text.count("长"), 283);
+    QVERIFY(!text.contains("…"));
+}
+
 void TestReportPdf::account_printsFieldsLinesAndTotals()
 {
     const ReportTable accounts = accountList(3);
@@ -160,6 +193,41 @@ void TestReportPdf::account_totalsAddServerMoneyExactly()
     const ReportDocument document =
         ReportDocument::account("银行", QDate(2026, 1, 2), ReportTable(), -1, statement);
     QCOMPARE(document.columnTotals(), QStringList{"1,234,567,890,123.46"});
+}
+
+void TestReportPdf::account_balanceClosesAtTheLastLineByDate_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("余额") << "余额"
+                          << "期末余额";
+    QTest::newRow("ends in 余额") << "可用余额"
+                                  << "期末可用余额";
+}
+
+void TestReportPdf::account_balanceClosesAtTheLastLineByDate()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, label);
+    // Rows in key order; the latest date is not the last row, and a line without a date counts
+    // as the earliest.
+    auto *lines = sampleModel({{"2024-01-02T00:00:00", 1000.0, 1000.0},
+                               {"2024-03-01T00:00:00", 2799.5, 3799.5},
+                               {"2024-02-01T00:00:00", 5000.0, 6000.0},
+                               {QVariant(), -1.0, 999.0}},
+                              3, this);
+    const ReportTable statement(lines, {{0, "日期", FieldKind::DateTime},
+                                        {1, "金额", FieldKind::Currency},
+                                        {2, column, FieldKind::Currency}});
+    const ReportDocument document =
+        ReportDocument::account("银行", QDate(2026, 1, 2), ReportTable(), -1, statement);
+    QCOMPARE(document.columnTotals(), QStringList({"", "8,798.50", label + "：3,799.50"}));
+
+    const QString path = m_dir.filePath("balance.pdf");
+    QCOMPARE(ReportPdf::write(document, path), QString());
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(label + "：3,799.50"), qPrintable(text));
+    QVERIFY(!text.contains("11,798.50")); // the running balances summed
 }
 
 void TestReportPdf::account_totalsMoveToANewPageWhenTheLastIsFull()

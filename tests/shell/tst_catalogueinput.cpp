@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
@@ -86,6 +87,7 @@ private slots:
     void initTestCase();
     void entry_opensOncePerClickDoubleClickOrEnter();
     void bankDialog_tabCyclesAndKeysChoose();
+    void banner_pictureAndCaptionAreOneReadableButton();
 
 private:
     void clickEntry(QListWidget *view, int row, int clicks);
@@ -225,6 +227,53 @@ void CatalogueInputTest::bankDialog_tabCyclesAndKeysChoose()
     xdotool({"key", "Return"});
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
+}
+
+// Under the pointer the caption must still stand out: white text on a band that stays dark.
+void CatalogueInputTest::banner_pictureAndCaptionAreOneReadableButton()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(Schema + menuRow("甲"));
+    fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
+    // As the main window finds its files at start, not where an earlier test pointed them.
+    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    MessageCatcher catcher;
+    TMainForm form;
+    form.showMaximized();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::qWait(300);
+    auto *help = form.findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+    QVERIFY(help);
+
+    for (const char *name : {"SpeedButton1", "SpeedButton3"}) {
+        auto *button = form.findChild<QToolButton *>(QLatin1String(name));
+        const QPoint caption = button->mapToGlobal(QPoint(button->width() / 2, 46));
+        xdotool(
+            {"mousemove", "--sync", QString::number(caption.x()), QString::number(caption.y())});
+        QTRY_VERIFY(button->underMouse());
+        QTest::qWait(100);
+        // Through the band, which paints what the button leaves transparent.
+        const QImage shot = button->parentWidget()->grab(button->geometry()).toImage();
+        int light = 0, dark = 0;
+        for (int y = 36; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const int gray = qGray(shot.pixel(x, y));
+                light += gray > 220;
+                dark += gray < 160;
+            }
+        }
+        QVERIFY2(light > 20 && dark > light,
+                 qPrintable(QString("%1: %2 light, %3 dark").arg(name).arg(light).arg(dark)));
+    }
+
+    // A click on the picture, not only on the caption, opens the help.
+    DialogCloser closer;
+    const QPoint picture = help->mapToGlobal(QPoint(help->width() / 2, 16));
+    xdotool({"mousemove", "--sync", QString::number(picture.x()), QString::number(picture.y())});
+    xdotool({"click", "1"});
+    QTRY_COMPARE(closer.titles, QStringList{"帮助"});
+    QTRY_VERIFY(closer.idle());
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
 }
 

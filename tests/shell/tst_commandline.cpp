@@ -37,6 +37,9 @@ void CommandLineTest::parse_data()
     QTest::newRow("unknown") << QStringList{"--hlep"} << "未知选项：--hlep" << QStringList{};
     QTest::newRow("value to a flag")
         << QStringList{"--version=2"} << "选项 --version 不带值" << QStringList{};
+    QTest::newRow("import's own without the import")
+        << QStringList{"--replace"} << "选项 --replace 只能与 --import-access 一起用"
+        << QStringList{};
 }
 
 void CommandLineTest::parse()
@@ -91,6 +94,9 @@ void CommandLineTest::helpAndVersion_needNoDisplayNorLock()
     if (argument == "--help") {
         for (const CommandLine::Option &option : CommandLine::options())
             QVERIFY(printed.contains("--" + option.name));
+        // Every option the program reads, the import's too.
+        for (const char *name : {"--help", "--version", "--import-access", "--replace", "--data"})
+            QVERIFY2(printed.contains(name), name);
     }
 }
 

@@ -48,7 +48,7 @@ const char PlainB01[] =
     "INSERT INTO \"帐户_B01\" (indexID, 户名, 备注) VALUES (1, '甲', 'a'), (2, '乙', 'b');\n";
 
 const QString DatabaseError = QStringLiteral("糟糕！数据库异常！请检查数据完整！");
-const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
+const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！");
 
 // A T_Menu row of category 1 whose bank list is the T_BankList rows of one group; name and
 // picture are SQL expressions, so that either can be NULL.
@@ -308,7 +308,7 @@ void HostileDataTest::lastBank_unsafeCodeRefused()
     QCOMPARE(program.form->lastUseButton()->text(), QStringLiteral("坏银行"));
 
     program.form->lastUseButton()->click();
-    QCOMPARE(program.catcher.texts(), QStringList{message + "."});
+    QCOMPARE(program.catcher.texts(), QStringList{message});
     QCOMPARE(program.catcher.boxes().first().icon, QMessageBox::Critical);
     QVERIFY(program.script.acted.isEmpty());
 
@@ -329,7 +329,7 @@ void HostileDataTest::lastBank_unsafeCodeRefused()
     });
     program.openEntry(0);
 
-    QCOMPARE(afterHere, QStringList(2, message + "."));
+    QCOMPARE(afterHere, QStringList(2, message));
     QCOMPARE(lastBankAfterHere, before);
     QCOMPARE(program.script.acted,
              QStringList({"BankListForm|青禾----列表", "BankOptionForm|青禾银行----用户列表",

@@ -3,6 +3,7 @@
 #include "modalanswerer.h"
 #include "shell/appstate.h"
 #include "shell/artwork.h"
+#include "shell/commandline.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
@@ -38,9 +39,9 @@ const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) + TestSchema
                          TestSchema::plainBank("B02");
 
 const QString ConfigError = QStringLiteral("配置错误！或此栏目未授权，请联系作者！");
-const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！.");
+const QString DataErrorBox = QStringLiteral("数据异常！请检查数据完整！");
 const QString MissingParameterBox =
-    QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！.");
+    QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！");
 const QString NoRecord = QStringLiteral("您还没有使用过栏目的记录!");
 
 QString quoted(QString text)
@@ -193,8 +194,9 @@ void MainFormTest::window_showsDesignedComponents()
     // The top band's buttons stay at its right edge.
     auto *band = s.form->findChild<QWidget *>(QStringLiteral("Panel1"));
     QCOMPARE(band->height(), 97);
-    QCOMPARE(s.button("SpeedButton1")->geometry(), QRect(band->width() - 87, 69, 32, 22));
-    QCOMPARE(s.button("SpeedButton3")->geometry(), QRect(band->width() - 49, 69, 32, 22));
+    // Picture and caption are one button each.
+    QCOMPARE(s.button("SpeedButton1")->geometry(), QRect(band->width() - 89, 35, 36, 56));
+    QCOMPARE(s.button("SpeedButton3")->geometry(), QRect(band->width() - 51, 35, 36, 56));
     QVERIFY(!s.button("SpeedButton2")->isVisibleTo(s.form.get()));
 
     QStringList texts;
@@ -203,8 +205,9 @@ void MainFormTest::window_showsDesignedComponents()
         texts << panel->text();
         widths << panel->width();
     }
-    QCOMPARE(texts, QStringList({"登陆状态：", "登陆成功！", "版本号：", "V4.0", "更新公告：",
-                                 "最新版本V4.0"}));
+    // One version everywhere: the build's, as --version and 联系我们 give it.
+    QCOMPARE(texts, QStringList({"登陆状态：", "登陆成功！", "版本号：",
+                                 "V" + CommandLine::version(), "更新公告：", "见项目主页"}));
     QCOMPARE(widths, QList<int>({65, 80, 50, 50, 65, 100}));
 
     QCOMPARE(s.view->viewMode(), QListView::IconMode);
@@ -609,7 +612,7 @@ void MainFormTest::lastUse_opensLastBank_data()
     QTest::newRow("name of wide and no-break spaces") << LastUseCase{recorded.arg("char(12288, 160), 'B01'"),
         "", "", {MissingParameterBox}, "", "B01", none};
     QTest::newRow("code naming a path") << LastUseCase{recorded.arg("'坏', '../B01'"),
-        "", "", {"银行编码 \"../B01\" 含有路径分隔符，不能使用！."}, "", "../B01", none};
+        "", "", {"银行编码 \"../B01\" 含有路径分隔符，不能使用！"}, "", "../B01", none};
     QTest::newRow("table missing") << LastUseCase{"DROP TABLE T_LastBank;\n",
         "北辰银行", "B02", {ConfigError}, "", "B02", none};
     // clang-format on

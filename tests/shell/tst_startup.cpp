@@ -85,8 +85,15 @@ void StartupTest::errorBoxText_appendsFullStop_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
+    // A sentence's own mark is never doubled.
     QTest::newRow("full-width exclamation") << "数据异常！"
-                                            << "数据异常！.";
+                                            << "数据异常！";
+    QTest::newRow("ideographic full stop") << "未做任何改动。"
+                                           << "未做任何改动。";
+    QTest::newRow("question") << "还要继续吗？"
+                              << "还要继续吗？";
+    QTest::newRow("closing bracket") << "缺少表（帐户_B07）"
+                                     << "缺少表（帐户_B07）.";
     QTest::newRow("letter") << "abc"
                             << "abc.";
     QTest::newRow("full stop") << "done."
@@ -120,7 +127,7 @@ void StartupTest::uncaughtError_isShownAndLoopGoesOn()
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(catcher.boxes().size(), 1);
     const MessageCatcher::Box box = catcher.boxes().first();
-    QCOMPARE(box.text, QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！."));
+    QCOMPARE(box.text, QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"));
     QCOMPARE(box.caption, QStringLiteral("标题"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.ownerName, QStringLiteral("Owner"));

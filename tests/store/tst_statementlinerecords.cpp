@@ -20,7 +20,7 @@ const char Accounts[] =
     "INSERT INTO \"帐户_B01\" (indexID, 户名) VALUES (11, '丁'), (12, '丙'), (13, '乙'), "
     "(14, '甲');\n"
     "CREATE TABLE \"帐户明细_B01\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
-    "摘要 TEXT, 金额 CURRENCY CHECK (金额 > -1000), 余额 CURRENCY);\n"
+    "摘要 TEXT, 金额 CURRENCY CHECK (金额 > -1000), 余额 CURRENCY, 日期 DATETIME);\n"
     "CREATE INDEX \"ix_lines\" ON \"帐户明细_B01\" (indexID);\n"
     "INSERT INTO \"帐户明细_B01\" (indexID, 摘要, 金额, 余额) VALUES "
     "(11, '11a', 1000.5, 1000.5), (12, '12a', 7, 7), (11, '11b', -0.5, 1000), "
@@ -61,6 +61,7 @@ private slots:
     void delete_onlyTheAccountsLinesAllOrNone();
     void totals_countAndSumsPerAccount();
     void totals_moneyBeyondADoubleExact();
+    void closing_lastLineByDateThenKey();
     void postTogether_refusedLineKeepsBothPending();
 };
 
@@ -127,6 +128,29 @@ void StatementLineRecordsTest::totals_countAndSumsPerAccount()
 
     TestDb::exec("UPDATE \"帐户明细_B01\" SET 金额 = NULL WHERE indexID = 12");
     QCOMPARE(money(lines().totals(12, {"金额"}).sums.at(0)), "0.00");
+}
+
+void StatementLineRecordsTest::closing_lastLineByDateThenKey()
+{
+    const auto closing = [](qint64 account) {
+        const QList<QVariant> values = lines().closing(account, {"余额", "摘要"});
+        return values.at(0).isNull() ? QString("NULL")
+                                     : money(values.at(0)) + "|" + values.at(1).toString();
+    };
+    // No dates at all: the last by key.
+    QCOMPARE(closing(11), "3500.00|11c");
+    QCOMPARE(closing(12), "10.00|12b");
+    QCOMPARE(closing(13), "NULL");
+    QVERIFY(lines().closing(11, {}).isEmpty());
+
+    // A dated line is later than any without a date, whatever its key.
+    TestDb::exec("UPDATE \"帐户明细_B01\" SET 日期 = '2024-03-01T00:00:00' WHERE ID = 1");
+    QCOMPARE(closing(11), "1000.50|11a");
+    // The latest date wins; on the same date, the later key.
+    TestDb::exec("UPDATE \"帐户明细_B01\" SET 日期 = '2024-02-01T00:00:00' WHERE ID = 5");
+    QCOMPARE(closing(11), "1000.50|11a");
+    TestDb::exec("UPDATE \"帐户明细_B01\" SET 日期 = '2024-03-01T00:00:00' WHERE ID = 3");
+    QCOMPARE(closing(11), "1000.00|11b");
 }
 
 void StatementLineRecordsTest::totals_moneyBeyondADoubleExact()

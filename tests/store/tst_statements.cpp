@@ -112,8 +112,8 @@ void StatementsTest::text_data()
            "\"帐户_B01\" WHERE rowid IN (SELECT value FROM json_each(?)))"
         << QVariantList{"[3,4]"};
     QTest::newRow("statement lines")
-        << Statements::statementLines(d, b, 5) << "SELECT * FROM \"帐户明细_B01\" WHERE indexID=?"
-        << QVariantList{5};
+        << Statements::statementLines(d, b, key, 5)
+        << "SELECT * FROM \"帐户明细_B01\" WHERE indexID=? ORDER BY rowid" << QVariantList{5};
     QTest::newRow("new statement line")
         << Statements::insertStatementLine(d, b, key, 5)
         << "INSERT INTO \"帐户明细_B01\" (indexID) VALUES (?)" << QVariantList{5};
@@ -123,6 +123,15 @@ void StatementsTest::text_data()
     QTest::newRow("statement totals")
         << Statements::statementTotals(d, b, {"金额", "a\"b"}, 5)
         << "SELECT count(*),SUM(\"金额\"),SUM(\"a\"\"b\") FROM \"帐户明细_B01\" WHERE indexID=?"
+        << QVariantList{5};
+    QTest::newRow("closing line")
+        << Statements::closingLine(d, b, {"余额"}, "日期", key, 5)
+        << "SELECT \"余额\" FROM \"帐户明细_B01\" WHERE indexID=? ORDER BY CASE WHEN \"日期\" IS "
+           "NULL THEN 1 ELSE 0 END,\"日期\" DESC,rowid DESC LIMIT 1"
+        << QVariantList{5};
+    QTest::newRow("closing line without a date")
+        << Statements::closingLine(d, b, {"余额"}, {}, key, 5)
+        << "SELECT \"余额\" FROM \"帐户明细_B01\" WHERE indexID=? ORDER BY rowid DESC LIMIT 1"
         << QVariantList{5};
     // The statement-line grid's keys: only the account's, its number bound first.
     const RowFilter account{"indexID", 5};

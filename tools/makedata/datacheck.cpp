@@ -145,9 +145,11 @@ void DataCheck::checkBankList(const QString &entry, const QString &sql)
 void DataCheck::checkBank(const QString &code)
 {
     const QStringList tables = m_accounts.tables();
+    // The demo data is whole: every bank it lists opens with accounts. A bank without tables
+    // is a test fixture's case, never the delivered data's.
     if (!tables.contains(accountTable(code))) {
-        m_notes << QStringLiteral("bank %1 (listed by %2) has no account table")
-                       .arg(code, m_listed.value(code));
+        m_faults << QStringLiteral("bank %1 (listed by %2) has no account table")
+                        .arg(code, m_listed.value(code));
         return;
     }
     const QSqlRecord record = m_accounts.record(accountTable(code));
@@ -156,6 +158,8 @@ void DataCheck::checkBank(const QString &code)
     else if (count(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT indexID) FROM %1")
                        .arg(quoted(accountTable(code)))) != 0)
         m_faults << QStringLiteral("%1: indexID missing or repeated").arg(accountTable(code));
+    else if (count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(accountTable(code)))) == 0)
+        m_faults << QStringLiteral("%1 has no accounts").arg(accountTable(code));
     if (!tables.contains(lineTable(code)))
         m_faults
             << QStringLiteral("bank %1 has an account table but no %2").arg(code, lineTable(code));
