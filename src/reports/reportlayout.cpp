@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 // Account, card and identity numbers kept as text read as numbers: never wrapped.
@@ -27,6 +28,7 @@ ReportLayout::ReportLayout(const ReportDocument &document, const QPaintDevice *d
         m_totals = document.columnTotals();
     setupFonts(BodyPointSize);
     findWholeColumns();
+    findWidestTexts();
     fitColumns();
     paginate();
 }
@@ -65,6 +67,8 @@ QList<qreal> ReportLayout::naturalWidths() const
         for (int row = 0; row < sample; ++row)
             width =
                 qMax(width, body.horizontalAdvance(ReportTable::oneLine(table.text(row, column))));
+        for (const QString &text : m_widest.value(column))
+            width = qMax(width, body.horizontalAdvance(text));
         if (column < m_totals.size())
             width = qMax(width, bold.horizontalAdvance(m_totals.at(column)));
         // A little over the text, so that it fits to the last fraction.
@@ -92,6 +96,39 @@ void ReportLayout::findWholeColumns()
             whole = seen && numeric;
         }
         m_whole.append(whole);
+    }
+}
+
+// Beyond the first rows a value may be longer ("客户10000" after "客户999"): the longest texts of
+// every row, by a count of characters that takes a Chinese one for two, are measured too.
+void ReportLayout::findWidestTexts()
+{
+    constexpr int Kept = 8;
+    const ReportTable &table = m_document.table();
+    const auto weight = [](const QString &text) {
+        int count = 0;
+        for (const QChar c : text)
+            count += c.unicode() >= 0x1100 ? 2 : 1;
+        return count;
+    };
+    m_widest.clear();
+    for (int column = 0; column < table.columnCount(); ++column) {
+        QList<std::pair<int, QString>> kept;
+        for (int row = SampleRows; row < table.rowCount(); ++row) {
+            const QString text = ReportTable::oneLine(table.text(row, column));
+            const int count = weight(text);
+            if (kept.size() == Kept && count <= kept.last().first)
+                continue;
+            auto at = std::find_if(kept.begin(), kept.end(),
+                                   [count](const auto &entry) { return entry.first < count; });
+            kept.insert(at, {count, text});
+            if (kept.size() > Kept)
+                kept.removeLast();
+        }
+        QStringList texts;
+        for (const auto &entry : kept)
+            texts.append(entry.second);
+        m_widest.append(texts);
     }
 }
 

@@ -56,6 +56,7 @@ private:
     void setupFonts(qreal pointSize);
     QList<qreal> naturalWidths() const;
     void findWholeColumns();
+    void findWidestTexts();
     void capTextColumns();
     void narrowTextColumns();
     void fitColumns();
@@ -69,7 +70,8 @@ private:
     int m_fieldsPerLine = 1;
     bool m_fits = true; // the columns fit at the body size
     QList<qreal> m_widths;
-    QList<bool> m_whole; // printed whole: money, numbers, dates, yes/no
+    QList<bool> m_whole;         // printed whole: money, numbers, dates, yes/no
+    QList<QStringList> m_widest; // per column the longest texts of all rows, to be measured
     QStringList m_totals;
     QHash<int, int> m_tallRows; // rows of more than one line
     QList<int> m_pageStarts;    // the first row of every page

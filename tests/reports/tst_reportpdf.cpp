@@ -1,4 +1,5 @@
 #include "reports/reportdocument.h"
+#include "reports/reportlayout.h"
 #include "reports/reportpainter.h"
 #include "reports/reportpdf.h"
 #include "reports/reportpreview.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImage>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -23,6 +25,7 @@ private slots:
     void list_turnsLandscapeOnlyWhenColumnsAreWide_data();
     void list_turnsLandscapeOnlyWhenColumnsAreWide();
     void list_longTextWrapsAndNumbersPrintWhole();
+    void list_valuesPastTheFirstRowsWidenTheirColumn();
     void account_printsFieldsLinesAndTotals();
     void account_totalsAddServerMoneyExactly();
     void account_balanceClosesAtTheLastLineByDate_data();
@@ -158,6 +161,23 @@ void TestReportPdf::list_longTextWrapsAndNumbersPrintWhole()
     QCOMPARE(text.count("2017-10-30 12:09:12"), 6);
     QCOMPARE(text.count("长"), 283);
     QVERIFY(!text.contains("…"));
+}
+
+void TestReportPdf::list_valuesPastTheFirstRowsWidenTheirColumn()
+{
+    // "客户1000" is a digit wider than any of the first rows: it widens its column rather than
+    // wrapping every row from there on.
+    QList<QVariantList> values;
+    for (int row = 0; row < 1001; ++row)
+        values.append({QString("客户%1").arg(row), 1.0 + row});
+    const ReportTable table(sampleModel(values, 2, this), {{0, "户名", FieldKind::Other},
+                                                           {1, "余额", FieldKind::Currency}});
+    const ReportDocument document = ReportDocument::list("银行", QDate(2026, 1, 2), table);
+    QImage page(1000, 1400, QImage::Format_RGB32);
+    const ReportLayout layout(document, &page);
+    QVERIFY(ReportLayout::SampleRows < 1000);
+    QCOMPARE(layout.rowLines(1000), 1);
+    QCOMPARE(layout.cellLines(0, "客户1000"), QStringList{"客户1000"});
 }
 
 void TestReportPdf::account_printsFieldsLinesAndTotals()
