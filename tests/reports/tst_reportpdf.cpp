@@ -170,8 +170,8 @@ void TestReportPdf::list_valuesPastTheFirstRowsWidenTheirColumn()
     QList<QVariantList> values;
     for (int row = 0; row < 1001; ++row)
         values.append({QString("客户%1").arg(row), 1.0 + row});
-    const ReportTable table(sampleModel(values, 2, this), {{0, "户名", FieldKind::Other},
-                                                           {1, "余额", FieldKind::Currency}});
+    const ReportTable table(sampleModel(values, 2, this),
+                            {{0, "户名", FieldKind::Other}, {1, "余额", FieldKind::Currency}});
     const ReportDocument document = ReportDocument::list("银行", QDate(2026, 1, 2), table);
     QImage page(1000, 1400, QImage::Format_RGB32);
     const ReportLayout layout(document, &page);
