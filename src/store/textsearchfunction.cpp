@@ -1,5 +1,7 @@
 #include "store/textsearchfunction.h"
 
+#include "store/sqlitenumbertext.h"
+
 #include <cstring>
 #include <sqlite3.h>
 
@@ -61,6 +63,19 @@ struct Needle
     bool inNumbers = false;
 };
 
+// 1 or 0 when the number, written out as SQLite writes it, holds the needle or not; -1 when
+// only SQLite can write it out.
+int numberContains(sqlite3_value *value, const Needle &needle)
+{
+    char text[SqliteNumberText::BufferSize];
+    const int length = sqlite3_value_type(value) == SQLITE_INTEGER
+                           ? SqliteNumberText::write(qint64(sqlite3_value_int64(value)), text)
+                           : SqliteNumberText::write(sqlite3_value_double(value), text);
+    if (length < 0)
+        return -1;
+    return containsBytes(text, length, needle.folded, needle.letters) ? 1 : 0;
+}
+
 void freeNeedle(void *needle)
 {
     delete static_cast<Needle *>(needle);
@@ -93,6 +108,13 @@ void search(sqlite3_context *context, int argc, sqlite3_value **argv)
         case SQLITE_FLOAT:
             if (!needle->inNumbers)
                 continue;
+            if (const int found = numberContains(argv[i], *needle); found >= 0) {
+                if (found) {
+                    sqlite3_result_int(context, 1);
+                    return;
+                }
+                continue;
+            }
             break;
         default:
             break;
