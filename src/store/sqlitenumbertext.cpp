@@ -34,47 +34,55 @@ int SqliteNumberText::write(qint64 value, char *out)
     return copied(start, end, out);
 }
 
-int SqliteNumberText::write(double value, char *out)
+std::optional<SqliteNumberText::Decimal> SqliteNumberText::decimal(double value)
 {
-    if (value == 0) {
-        // SQLite writes -0.0 without its sign.
-        const char zero[] = "0.0";
-        return copied(zero, zero + 3, out);
-    }
+    if (value == 0)
+        return Decimal{0, 1, false}; // SQLite writes -0.0 without its sign
     // A value of at most 15 significant digits is the nearest double to that decimal, and
     // "%.15g" gives the decimal back: money and most stored amounts. Below 1e-4 and from 1e15
     // SQLite switches to an exponent.
     static constexpr qint64 Scales[] = {100, 1000000};
-    static constexpr int Decimals[] = {2, 6};
+    static constexpr int Decimals[] = {2, MaxDecimals};
     static constexpr qint64 Limit = 1000000000000000; // 10^15: 15 digits at most
     const double magnitude = std::fabs(value);
     for (int i = 0; i < 2; ++i) {
         const double scaled = magnitude * double(Scales[i]);
         if (!(scaled < double(Limit)))
-            return -1;
+            return std::nullopt;
         const auto whole = qint64(std::llround(scaled));
         if (whole == 0 || double(whole) / double(Scales[i]) != magnitude)
             continue;
         if (whole < Scales[i] / 10000)
-            return -1;
-        char buffer[BufferSize];
-        char *end = buffer + BufferSize;
-        int decimals = Decimals[i];
-        quint64 rest = quint64(whole);
-        while (decimals > 1 && rest % 10 == 0) { // trailing zeros go, one decimal stays
-            rest /= 10;
-            --decimals;
+            return std::nullopt;
+        Decimal decimal{quint64(whole), Decimals[i], value < 0};
+        while (decimal.decimals > 1 && decimal.units % 10 == 0) { // one decimal stays
+            decimal.units /= 10;
+            --decimal.decimals;
         }
-        char *start = end;
-        for (int d = 0; d < decimals; ++d) {
-            *--start = char('0' + rest % 10);
-            rest /= 10;
-        }
-        *--start = '.';
-        start = digitsBefore(start, rest);
-        if (value < 0)
-            *--start = '-';
-        return copied(start, end, out);
+        return decimal;
     }
-    return -1;
+    return std::nullopt;
+}
+
+int SqliteNumberText::write(const Decimal &value, char *out)
+{
+    char buffer[BufferSize];
+    char *end = buffer + BufferSize;
+    quint64 rest = value.units;
+    char *start = end;
+    for (int d = 0; d < value.decimals; ++d) {
+        *--start = char('0' + rest % 10);
+        rest /= 10;
+    }
+    *--start = '.';
+    start = digitsBefore(start, rest);
+    if (value.negative)
+        *--start = '-';
+    return copied(start, end, out);
+}
+
+int SqliteNumberText::write(double value, char *out)
+{
+    const std::optional<Decimal> plain = decimal(value);
+    return plain ? write(*plain, out) : -1;
 }
