@@ -45,6 +45,17 @@ bool onlyDigitsAnd(const QString &text, QStringView others)
         return (c >= u'0' && c <= u'9') || others.contains(c);
     });
 }
+// The longest run of digits in the text.
+qsizetype longestDigitRun(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c >= u'0' && c <= u'9' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 } // namespace
 
 void PostgresDialect::setUp(QSqlDatabase &db) const
@@ -188,10 +199,13 @@ bool PostgresDialect::mayContain(FieldKind kind, const QString &text) const
     switch (kind) {
     case FieldKind::Currency:
         return onlyDigitsAnd(text, u"-.");
+    // No run of digits in them is longer than a year or the microseconds, six digits (a date's
+    // year may have seven): an account number is never in one.
     case FieldKind::DateTime:
-    case FieldKind::Date:
     case FieldKind::Time:
-        return onlyDigitsAnd(text, u"-:. ");
+        return onlyDigitsAnd(text, u"-:. ") && longestDigitRun(text) <= 6;
+    case FieldKind::Date:
+        return onlyDigitsAnd(text, u"-:. ") && longestDigitRun(text) <= 7;
     case FieldKind::Boolean:
         return QStringLiteral("true").contains(text, Qt::CaseInsensitive) ||
                QStringLiteral("false").contains(text, Qt::CaseInsensitive);

@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/jetsql.h"
 #include "store/serverconnection.h"
+#include "store/servercopyin.h"
 #include "store/servertypes.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
@@ -12,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <optional>
 
 namespace {
 const QString AccountsSchema = QStringLiteral("accounts");
@@ -65,74 +65,6 @@ AppError copyFailed(const QString &what, const QSqlError &error)
                     error.text(), StoreFault::kindOf(error));
 }
 
-// Rows go to the server a batch at a time: one statement for many rows rather than a round trip
-// for each.
-class InsertBatch
-{
-public:
-    static constexpr int Rows = 100;
-
-    InsertBatch(const QSqlDatabase &db, const QString &table, const QString &qualifiedTable,
-                const QStringList &columns)
-        : m_db(db), m_table(table),
-          m_start(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                      .arg(qualifiedTable, TableNames::quotedList(columns))),
-          m_columns(int(columns.size()))
-    {
-    }
-
-    void add(const QVariantList &row, qint64 number)
-    {
-        if (m_rows.isEmpty())
-            m_first = number;
-        m_rows << row;
-        if (m_rows.size() == Rows)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_rows.isEmpty())
-            return;
-        std::optional<QSqlQuery> &insert = m_rows.size() == Rows ? m_full : m_rest;
-        if (!insert) {
-            insert.emplace(m_db);
-            if (!insert->prepare(text(int(m_rows.size()))))
-                throw copyFailed(QStringLiteral("无法向表 %1 写入").arg(m_table),
-                                 insert->lastError());
-        }
-        int mark = 0;
-        for (const QVariantList &row : std::as_const(m_rows)) {
-            for (const QVariant &value : row)
-                insert->bindValue(mark++, value);
-        }
-        if (!insert->exec())
-            throw copyFailed(QStringLiteral("表 %1 第 %2 到 %3 行写不进去")
-                                 .arg(m_table)
-                                 .arg(m_first)
-                                 .arg(m_first + m_rows.size() - 1),
-                             insert->lastError());
-        m_rows.clear();
-    }
-
-private:
-    QString text(int rows) const
-    {
-        const QString row = QLatin1Char('(') +
-                            QStringList(m_columns, QStringLiteral("?")).join(QLatin1Char(',')) +
-                            QLatin1Char(')');
-        return m_start + QStringList(rows, row).join(QLatin1Char(','));
-    }
-
-    QSqlDatabase m_db;
-    QString m_table;
-    QString m_start;
-    int m_columns;
-    QList<QVariantList> m_rows;
-    qint64 m_first = 0;
-    std::optional<QSqlQuery> m_full;
-    std::optional<QSqlQuery> m_rest; // the last rows, fewer than a batch: once a table
-};
 } // namespace
 
 ServerCopy::ServerCopy(const QString &accountsFile, const QString &catalogueFile)
@@ -315,7 +247,7 @@ void ServerCopy::copyRows(const Source &source, const SqliteSchema::Table &table
     if (!read.exec(select + QStringLiteral(" ORDER BY rowid")) && !read.exec(select))
         throw StoreFault::fromSql(read.lastError(), source.file);
 
-    InsertBatch insert(m_server, table.name, qualified(source.schema, table.name), names);
+    ServerCopyIn rows(m_server, table.name, qualified(source.schema, table.name), names);
     QVariantList values(names.size());
     qint64 row = 0;
     while (read.next()) {
@@ -343,13 +275,13 @@ void ServerCopy::copyRows(const Source &source, const SqliteSchema::Table &table
             }
             values[i] = value;
         }
-        insert.add(values, row);
+        rows.add(values, row);
         if (++m_done % ProgressEvery == 0 && m_progress)
             m_progress(table.name, m_done, m_total);
     }
     if (read.lastError().isValid())
         throw StoreFault::fromSql(read.lastError(), source.file);
-    insert.flush();
+    rows.finish();
 }
 
 QString ServerCopy::indexName(const QString &schema, const QString &name)

@@ -2,7 +2,9 @@
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/jetsql.h"
+#include "store/serverconnection.h"
 #include "store/servercopy.h"
+#include "store/servercopyin.h"
 #include "testdb.h"
 #include "testserver.h"
 
@@ -72,9 +74,15 @@ private slots:
     void copy_keysAndNumberingGoOn();
     void copy_picturesAndIndexes();
     void copy_manyRowsKeepTheirOrder();
+    void copyLine_escapesWhatCopyReads_data();
+    void copyLine_escapesWhatCopyReads();
+    void copy_textArrivesAsTyped();
+    void copy_cancelledMidTableLeavesConnectionUsable();
     void copy_statementsRewrittenAndTried();
     void copy_refusesDatabaseWithTables();
     void copy_failedRowLeavesNothing();
+    void copy_rowRefusedLeavesNothing_data();
+    void copy_rowRefusedLeavesNothing();
 
 private:
     void copyFixture();
@@ -203,14 +211,101 @@ void ServerCopyTest::copy_manyRowsKeepTheirOrder()
 {
     REQUIRE_SERVER();
     // More rows than one batch holds, and a part batch at the end.
-    m_fixture->writeAccounts("CREATE TABLE T_Many (n INTEGER, t TEXT);\n"
-                             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
-                             "WHERE n < 250) INSERT INTO T_Many SELECT 251 - n, 'r' || n FROM k;\n");
+    m_fixture->writeAccounts(
+        "CREATE TABLE T_Many (n INTEGER, t TEXT);\n"
+        "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
+        "WHERE n < 250) INSERT INTO T_Many SELECT 251 - n, 'r' || n FROM k;\n");
     m_fixture->connect();
     QCOMPARE(serverRows("SELECT count(*), min(n), max(n), "
                         "count(*) FILTER (WHERE velmora_key = 251 - n AND t = 'r' || velmora_key) "
                         "FROM T_Many"),
              QStringList{"250|1|250|250"});
+}
+
+void ServerCopyTest::copyLine_escapesWhatCopyReads_data()
+{
+    QTest::addColumn<QVariantList>("row");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("null, empty and the text \\N")
+        << QVariantList{QVariant(), QString(""), QString("\\N")} << QByteArray("\\N\t\t\\\\N\n");
+    QTest::newRow("tab, line ends and backslashes")
+        << QVariantList{QString("a\tb\nc\r\nd\\e\\")} << QByteArray("a\\tb\\nc\\r\\nd\\\\e\\\\\n");
+    QTest::newRow("yes/no, whole numbers, decimals")
+        << QVariantList{true, false, qlonglong(-9007199254740993), QString("0.1000")}
+        << QByteArray("t\tf\t-9007199254740993\t0.1000\n");
+    QTest::newRow("bytes as hex, Chinese and beyond the BMP as UTF-8")
+        << QVariantList{QByteArray("\\\t\xff", 3), QString::fromUtf8("账📒")}
+        << QByteArray("\\\\x5c09ff\t") + QString::fromUtf8("账📒").toUtf8() + "\n";
+}
+
+void ServerCopyTest::copyLine_escapesWhatCopyReads()
+{
+    QFETCH(QVariantList, row);
+    QFETCH(QByteArray, line);
+    QCOMPARE(ServerCopyIn::line(row), line);
+}
+
+void ServerCopyTest::copy_textArrivesAsTyped()
+{
+    REQUIRE_SERVER();
+    // What COPY's text format reads as its own must arrive as the clerk typed it.
+    m_fixture->writeAccounts(
+        "CREATE TABLE T_Texts (n INTEGER PRIMARY KEY, t TEXT, b BLOB);\n"
+        "INSERT INTO T_Texts VALUES (1, 'a' || char(9) || 'b', X'5C0A09');\n"
+        "INSERT INTO T_Texts VALUES (2, 'l1' || char(10) || 'l2' || char(13) || char(10), X'');\n"
+        "INSERT INTO T_Texts VALUES (3, 'C:\\new\\N\\', NULL);\n"
+        "INSERT INTO T_Texts VALUES (4, '\\N', X'00');\n"
+        "INSERT INTO T_Texts VALUES (5, '', NULL);\n"
+        "INSERT INTO T_Texts VALUES (6, NULL, NULL);\n"
+        "INSERT INTO T_Texts VALUES (7, '账📒', NULL);\n");
+    m_fixture->connect();
+    QSqlQuery query(Connection::open(Connection::accountsName()));
+    QVERIFY(query.exec("SELECT t, b FROM \"T_Texts\" ORDER BY n"));
+    const QList<QVariant> texts = {QString("a\tb"), QString("l1\nl2\r\n"), QString("C:\\new\\N\\"),
+                                   QString("\\N"),  QString(""),           QVariant(),
+                                   QString("账📒")};
+    const QList<QVariant> bytes = {
+        QByteArray("\\\n\t"), QByteArray(""), QVariant(), QByteArray(1, '\0'),
+        QVariant(),           QVariant(),     QVariant()};
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).isNull(), texts.at(i).isNull());
+        QCOMPARE(query.value(0).toString(), texts.at(i).toString());
+        QCOMPARE(query.value(1).isNull(), bytes.at(i).isNull());
+        QCOMPARE(query.value(1).toByteArray(), bytes.at(i).toByteArray());
+    }
+    QVERIFY(!query.next());
+}
+
+void ServerCopyTest::copy_cancelledMidTableLeavesConnectionUsable()
+{
+    REQUIRE_SERVER();
+    // A cancel comes from the progress report, in the middle of a table's rows: the connection
+    // must leave its COPY for the rollback, and keep nothing.
+    m_fixture->writeAccounts("CREATE TABLE T_Many (n INTEGER, t TEXT);\n"
+                             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
+                             "WHERE n < 5000) INSERT INTO T_Many SELECT n, 'r' || n FROM k;\n");
+    const QString database = TestServer::createDatabase();
+    {
+        ServerConnection connection(TestServer::settings(database), {});
+        QSqlDatabase db = connection.database();
+        ServerCopy copy(m_fixture->path("DATA/myDB.mdb"), {});
+        struct Cancelled
+        {
+        };
+        copy.setProgress([](const QString &table, qint64 done, qint64) {
+            if (!table.isEmpty() && done > 0)
+                throw Cancelled();
+        });
+        QVERIFY_THROWS_EXCEPTION(Cancelled, copy.run(db));
+        QSqlQuery query(db);
+        QVERIFY2(query.exec("SELECT count(*) FROM pg_catalog.pg_tables "
+                            "WHERE schemaname IN ('accounts', 'catalogue')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    TestServer::dropDatabase(database);
 }
 
 void ServerCopyTest::copy_statementsRewrittenAndTried()
@@ -281,6 +376,46 @@ void ServerCopyTest::copy_failedRowLeavesNothing()
     const Connection::TestAnswer answer = Connection::test(server, {});
     TestServer::dropDatabase(database);
     QVERIFY2(answer.ok, qPrintable(answer.text + answer.detail));
+    QCOMPARE(answer.tables, 0);
+}
+
+void ServerCopyTest::copy_rowRefusedLeavesNothing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("inText");
+    QTest::addColumn<QString>("inDetail");
+    // The server keeps no NUL in text: refused with the row named, rather than cut short.
+    QTest::newRow("text holding a NUL") << "CREATE TABLE T_Bad (t TEXT);\n"
+                                           "INSERT INTO T_Bad VALUES ('fine');\n"
+                                           "INSERT INTO T_Bad VALUES ('a' || char(0) || 'b');\n"
+                                        << QStringList{"T_Bad", "第 2 行"} << QString();
+    // Passes our own check and is refused by the server in the middle of the rows' stream.
+    QTest::newRow("money past numeric(19,4)") << "CREATE TABLE T_Bad (m CURRENCY);\n"
+                                                 "INSERT INTO T_Bad VALUES (1);\n"
+                                                 "INSERT INTO T_Bad VALUES (1e20);\n"
+                                              << QStringList{"T_Bad"} << "numeric";
+}
+
+void ServerCopyTest::copy_rowRefusedLeavesNothing()
+{
+    REQUIRE_SERVER();
+    QFETCH(QString, script);
+    QFETCH(QStringList, inText);
+    QFETCH(QString, inDetail);
+    m_fixture->writeAccounts(QString::fromUtf8(Accounts) + script);
+    const QString database = TestServer::createDatabase();
+    const ServerSettings server = TestServer::settings(database);
+    try {
+        ServerCopy(m_fixture->path("DATA/myDB.mdb"), {}).run(server, {});
+        QFAIL("a row the server cannot hold was copied");
+    } catch (const AppError &error) {
+        for (const QString &part : std::as_const(inText))
+            QVERIFY2(error.text().contains(part), qPrintable(error.text()));
+        QVERIFY2(error.detail().contains(inDetail, Qt::CaseInsensitive),
+                 qPrintable(error.detail()));
+    }
+    const Connection::TestAnswer answer = Connection::test(server, {});
+    TestServer::dropDatabase(database);
     QCOMPARE(answer.tables, 0);
 }
 

@@ -261,7 +261,15 @@ void StatementsTest::mayContain_typedColumnsOnServer_data()
     QTest::newRow("money, Chinese") << int(K::Currency) << "客户" << false;
     QTest::newRow("date-time, date and time") << int(K::DateTime) << "2024-02-29 08:05" << true;
     QTest::newRow("date-time, ISO T") << int(K::DateTime) << "29T08" << false;
+    // The longest digit runs the server writes: a timestamp's year (to 294276) and
+    // microseconds, a date's year (to 5874897).
+    QTest::newRow("date-time, microseconds") << int(K::DateTime) << "123456" << true;
+    QTest::newRow("date-time, account number") << int(K::DateTime) << "6222021234567" << false;
+    QTest::newRow("date-time, seven digits in a date") << int(K::DateTime) << "1-2024020" << false;
     QTest::newRow("date, digits") << int(K::Date) << "02-29" << true;
+    QTest::newRow("date, the latest year") << int(K::Date) << "5874897" << true;
+    QTest::newRow("date, eight digits") << int(K::Date) << "20240229" << false;
+    QTest::newRow("time, seven digits") << int(K::Time) << "1234567" << false;
     QTest::newRow("time, digits") << int(K::Time) << "08:05:09.5" << true;
     QTest::newRow("yes/no, part of true") << int(K::Boolean) << "RU" << true;
     QTest::newRow("yes/no, part of false") << int(K::Boolean) << "als" << true;
