@@ -1,6 +1,7 @@
 #include "access/accessimport.h"
 
 #include "access/accessconverter.h"
+#include "access/programlayout.h"
 #include "store/apperror.h"
 #include "store/datalock.h"
 #include "store/fileswap.h"
@@ -89,6 +90,7 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
     AccessConverter converter(source, temp, summary);
     converter.setKeepGoing(m_keepGoing);
     converter.setSilenceLimitMs(m_silenceLimitMs);
+    converter.setForceRowCounts(m_forceRowCounts);
     const QString file = QFileInfo(source).fileName();
     if (m_progress) {
         converter.setProgress([this, file](const QString &table, qint64 rows) {
@@ -146,10 +148,15 @@ ImportSummary AccessImport::run()
             backedUp = true;
             summary.backupDir = backupDir;
         }
-        if (!accountsTemp.isEmpty())
+        if (!accountsTemp.isEmpty()) {
             convert(m_sources.accounts, accountsTemp, summary);
-        if (!catalogueTemp.isEmpty())
+            ProgramLayout::check(accountsTemp, ProgramLayout::File::Accounts, m_sources.accounts);
+        }
+        if (!catalogueTemp.isEmpty()) {
             convert(m_sources.catalogue, catalogueTemp, summary);
+            ProgramLayout::check(catalogueTemp, ProgramLayout::File::Catalogue,
+                                 m_sources.catalogue);
+        }
         for (qsizetype i = 0; i < configNames.size(); ++i) {
             const QString source = QDir(m_sources.configDir).absoluteFilePath(configNames.at(i));
             QFile::remove(configTemps.at(i));

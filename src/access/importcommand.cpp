@@ -26,6 +26,7 @@ struct Arguments
     QString folder;
     QString data;
     bool replace = false;
+    bool forceRowCounts = false;
 };
 
 Arguments parse(const QStringList &arguments)
@@ -40,15 +41,17 @@ Arguments parse(const QStringList &arguments)
             parsed.data = arguments.at(++i);
         else if (argument == QStringLiteral("--replace"))
             parsed.replace = true;
+        else if (argument == QStringLiteral("--force-row-counts"))
+            parsed.forceRowCounts = true;
         else
             throw AppError(
                 QStringLiteral("无法理解的参数：%1\n用法：velmora --import-access 旧程序文件夹 "
-                               "[--replace] [--data 程序文件夹]")
+                               "[--replace] [--force-row-counts] [--data 程序文件夹]")
                     .arg(argument));
     }
     if (parsed.folder.isEmpty())
         throw AppError(QStringLiteral("用法：velmora --import-access 旧程序文件夹 [--replace] "
-                                      "[--data 程序文件夹]"));
+                                      "[--force-row-counts] [--data 程序文件夹]"));
     return parsed;
 }
 } // namespace
@@ -71,6 +74,7 @@ int ImportCommand::run(int argc, char *argv[])
         AccessImport import(root);
         import.setSources(AccessImport::locate(arguments.folder));
         import.setReplace(arguments.replace);
+        import.setForceRowCounts(arguments.forceRowCounts);
         QElapsedTimer sinceLast;
         sinceLast.start();
         import.setProgress([&sinceLast](const QString &line) {

@@ -8,6 +8,7 @@
 #include <mdbtools.h>
 // clang-format on
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -315,6 +316,8 @@ void MdbFileReader::flush()
 
 bool MdbFileReader::fail(const std::string &message)
 {
+    // A row cut off halfway is dropped: the failure is a frame of its own.
+    m_writer.abandon();
     m_writer.begin(AccessWire::Failure);
     m_writer.bytes(message);
     m_writer.end();
@@ -329,6 +332,11 @@ bool MdbFileReader::run(const char *path)
     m_writer.u32(AccessWire::Version);
     m_writer.end();
 
+    // A file that cannot be opened at all says why, rather than "not an Access database".
+    if (std::FILE *probe = std::fopen(path, "rb"))
+        std::fclose(probe);
+    else
+        return fail(std::string("cannot open the file: ") + std::strerror(errno));
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(path, MDB_NOFLAGS));
     if (!mdb)
         return fail("not an Access database");
