@@ -5,6 +5,7 @@
 #include "store/apperror.h"
 #include "store/datalock.h"
 #include "store/fileswap.h"
+#include "store/interruptedimport.h"
 #include "store/paths.h"
 
 #include <QDateTime>
@@ -104,14 +105,32 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
 
 ImportSummary AccessImport::run()
 {
+    const QString data = QDir(m_root).absoluteFilePath(QStringLiteral("DATA"));
+    const QString config = Paths::resolveIn(m_root, QStringLiteral("Config"));
+    const bool hadData = QFileInfo(data).isDir();
+    const bool hadConfig = QFileInfo(config).isDir();
+    try {
+        return runLocked();
+    } catch (...) {
+        // A failed import leaves no folder it made; rmdir takes an empty folder only, and the
+        // lock file is gone by now.
+        if (!hadData)
+            QDir().rmdir(data);
+        if (!hadConfig)
+            QDir().rmdir(config);
+        throw;
+    }
+}
+
+ImportSummary AccessImport::runLocked()
+{
     DataLock lock(m_root, DataLock::Role::Import);
     if (!QDir().mkpath(QDir(m_root).absoluteFilePath(QStringLiteral("DATA"))))
         throw AppError(QStringLiteral("无法建立文件夹 %1。").arg(native(m_root + "/DATA")));
     if (!m_lockHeld && !lock.tryLock())
         throw AppError(lock.holderMessage());
-    // A swap an earlier import left unfinished is settled before anything else.
-    FileSwap::recover(m_root);
-    FileSwap::removeLeftovers(QFileInfo(accountsTarget()).absolutePath());
+    // What an earlier import left unfinished is settled before anything else.
+    InterruptedImport::settle(m_root);
     refuseExisting();
 
     FileSwap swap(m_root);

@@ -51,6 +51,7 @@ public:
     QString catalogueTarget() const;
 
 private:
+    ImportSummary runLocked();
     void refuseExisting() const;
     QStringList configFiles() const;
     void convert(const QString &source, const QString &temp, ImportSummary &summary);

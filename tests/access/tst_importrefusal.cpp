@@ -65,6 +65,7 @@ private slots:
     void damagedOrForeign_refusedAndNothingChanged();
     void staleRowCount_importedWhenForced_andListed();
     void storedStatementThatWrites_listedNotRun();
+    void refusedIntoFolderWithoutData_leavesNoData();
 };
 
 void TestImportRefusal::damagedOrForeign_refusedAndNothingChanged_data()
@@ -184,6 +185,19 @@ void TestImportRefusal::storedStatementThatWrites_listedNotRun()
     QVERIFY2(summary.statementsFailing.at(0).error.contains(ReadOnlyStatement::refusalText()),
              qPrintable(summary.statementsFailing.at(0).error));
     QVERIFY(summary.text().contains(ReadOnlyStatement::refusalText()));
+}
+
+void TestImportRefusal::refusedIntoFolderWithoutData_leavesNoData()
+{
+    OldProgram old;
+    write(old.path(QStringLiteral("DATA/myDB.mdb")), QByteArray("not Access"));
+    QTemporaryDir root;
+    AccessImport import(root.path());
+    import.setSources(AccessImport::locate(old.dir()));
+    QVERIFY_THROWS_EXCEPTION(AppError, import.run());
+    const QStringList left =
+        QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestImportRefusal)
