@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +68,7 @@ private slots:
     void staleRowCount_importedWhenForced_andListed();
     void storedStatementThatWrites_listedNotRun();
     void refusedIntoFolderWithoutData_leavesNoData();
+    void textBeyondBasicPlane_arrivesWhole();
 };
 
 void TestImportRefusal::damagedOrForeign_refusedAndNothingChanged_data()
@@ -198,6 +201,41 @@ void TestImportRefusal::refusedIntoFolderWithoutData_leavesNoData()
     const QStringList left =
         QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+// Not strictly a refusal: what is imported arrives as it was, characters past U+FFFF included.
+void TestImportRefusal::textBeyondBasicPlane_arrivesWhole()
+{
+    QByteArray accounts = fixtureBytes(QStringLiteral("myDB.mdb"));
+    const QString name = QStringLiteral("户1");
+    const QString emoji = QStringLiteral("😀"); // a surrogate pair: as long as 户1
+    const QByteArray from(reinterpret_cast<const char *>(name.utf16()), name.size() * 2);
+    const QByteArray to(reinterpret_cast<const char *>(emoji.utf16()), emoji.size() * 2);
+    const qsizetype at = accounts.indexOf(from);
+    QVERIFY(at > 0);
+    accounts.replace(at, from.size(), to);
+    OldProgram old;
+    write(old.path(QStringLiteral("DATA/myDB.mdb")), accounts);
+    Fixture fixture;
+    importInto(fixture, old);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "surrogates");
+    {
+        db.setDatabaseName(fixture.path(QStringLiteral("DATA/myDB.mdb")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT 户名 FROM \"帐户_B01\" UNION ALL "
+                                          "SELECT 户名 FROM \"帐户_B03\"")));
+        QStringList found;
+        while (query.next()) {
+            if (query.value(0).toString().contains(emoji))
+                found << query.value(0).toString();
+            QVERIFY(!query.value(0).toString().contains(QStringLiteral("??")));
+        }
+        QCOMPARE(found.size(), 1);
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("surrogates");
 }
 
 QTEST_GUILESS_MAIN(TestImportRefusal)
