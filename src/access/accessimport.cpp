@@ -37,6 +37,10 @@ AccessImport::Sources AccessImport::locate(const QString &folder)
         throw AppError(QStringLiteral("找不到文件夹 %1，未做任何改动。").arg(native(folder)));
     const QString data = Paths::resolveIn(folder, QStringLiteral("DATA"));
     const QString dir = QFileInfo(data).isDir() ? data : QDir(folder).absolutePath();
+    // The files may well be there: a folder that cannot be listed is not one without them.
+    if (!QFileInfo(dir).isReadable() || !QFileInfo(dir).isExecutable())
+        throw AppError(
+            QStringLiteral("无法读取文件夹 %1（没有权限），未做任何改动。").arg(native(dir)));
     Sources sources;
     sources.accounts = existingFile(dir, AccountsName);
     sources.catalogue = existingFile(dir, CatalogueName);
