@@ -5,6 +5,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -132,6 +136,74 @@ QString serverText(const PGresult *result, PGconn *conn)
     const char *text = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     return QString::fromUtf8(text).trimmed();
 }
+
+// Every string of a plan, walked through objects and arrays.
+void collectStrings(const QJsonValue &value, QStringList &out)
+{
+    if (value.isString()) {
+        out << value.toString();
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collectStrings(item, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectStrings(it.value(), out);
+    }
+}
+
+// The functions the server's own plan calls, as it spells them in its expressions (views
+// included), with the string constants taken out first.
+QStringList plannedFunctions(const QByteArray &plan)
+{
+    QStringList texts;
+    collectStrings(QJsonDocument::fromJson(plan).array(), texts);
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression call(
+        QStringLiteral("(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)\\s*\\("));
+    QStringList names;
+    for (QString text : std::as_const(texts)) {
+        text.remove(literal);
+        for (auto it = call.globalMatch(text); it.hasNext();) {
+            QString name = it.next().captured(1);
+            if (name.startsWith(QLatin1Char('"')))
+                name = name.mid(1, name.size() - 2)
+                           .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
+// A function the server marks volatile may act beyond the transaction (end another session,
+// take a lock that outlives it): such a statement is not run. The plan is made, not run.
+QString volatileCall(PGconn *conn, const QString &statement)
+{
+    const QByteArray explain = "EXPLAIN (VERBOSE, FORMAT JSON) " + statement.toUtf8();
+    PGresult *plan =
+        PQexecParams(conn, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const auto clearPlan = qScopeGuard([plan] { PQclear(plan); });
+    if (PQresultStatus(plan) != PGRES_TUPLES_OK || PQntuples(plan) < 1)
+        return serverText(plan, conn);
+    const QStringList names = plannedFunctions(QByteArray(PQgetvalue(plan, 0, 0)));
+    if (names.isEmpty())
+        return {};
+    const QByteArray list = names.join(QChar(0x1f)).toUtf8();
+    const char *values[] = {list.constData()};
+    PGresult *found = PQexecParams(conn,
+                                   "SELECT string_agg(DISTINCT proname, ', ') FROM pg_proc "
+                                   "WHERE provolatile = 'v' "
+                                   "AND proname = ANY (string_to_array($1, chr(31)))",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+    const auto clearFound = qScopeGuard([found] { PQclear(found); });
+    if (PQresultStatus(found) != PGRES_TUPLES_OK)
+        return serverText(found, conn);
+    if (PQntuples(found) < 1 || PQgetisnull(found, 0, 0))
+        return {};
+    return QStringLiteral("语句调用了会改变数据库状态的函数：%1")
+        .arg(QString::fromUtf8(PQgetvalue(found, 0, 0)));
+}
 } // namespace
 
 QString ReadOnlyStatement::refusalText()
@@ -243,6 +315,8 @@ ReadOnlyStatement::Rows ReadOnlyStatement::readOnServer(const QSqlDatabase &db,
     // Rolled back whatever happened: settings a function changed go with it.
     const auto rollback = qScopeGuard([conn] { PQclear(PQexec(conn, "ROLLBACK")); });
 
+    if (const QString call = volatileCall(conn, statement); !call.isEmpty())
+        throw refused(call);
     // Parse of the extended protocol takes exactly one statement; nothing runs yet.
     PGresult *parsed = PQprepare(conn, "", statement.toUtf8().constData(), 0, nullptr);
     const bool single = PQresultStatus(parsed) == PGRES_COMMAND_OK;

@@ -46,7 +46,6 @@ private slots:
     void read_refusesAllButOneReadingStatement();
     void read_runsWhatOnlyReads_data();
     void read_runsWhatOnlyReads();
-    void read_settingsChangedByTheStatementDoNotStay();
     void bankList_showsRefusal();
 
 private:
@@ -100,6 +99,15 @@ void ReadOnlyStatementTest::read_refusesAllButOneReadingStatement_data()
     QTest::newRow("server: create table") << "CREATE TABLE \"T_Made\" (a int)" << ServerOnly;
     QTest::newRow("server: select into") << "SELECT 1 AS a INTO \"T_Made\"" << ServerOnly;
     QTest::newRow("server: set") << "SET search_path TO accounts" << ServerOnly;
+    QTest::newRow("server: ends other sessions")
+        << "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()"
+        << ServerOnly;
+    QTest::newRow("server: function name quoted")
+        << "SELECT \"pg_terminate_backend\"(0) AS x FROM \"T_BankList_QH\"" << ServerOnly;
+    QTest::newRow("server: changes a setting")
+        << "SELECT set_config('search_path', 'accounts', false)" << ServerOnly;
+    QTest::newRow("server: lock beyond the transaction")
+        << "SELECT pg_advisory_lock(1)" << ServerOnly;
     QTest::newRow("server: locking read")
         << "SELECT * FROM \"T_BankList_QH\" FOR UPDATE" << ServerOnly;
 }
@@ -166,6 +174,9 @@ void ReadOnlyStatementTest::read_runsWhatOnlyReads_data()
         << Both << 3;
     QTest::newRow("functions") << "SELECT upper(银行编码), length(银行名称) FROM T_BankList_QH"
                                << Both << 2;
+    QTest::newRow("function names in strings")
+        << "SELECT 银行编码 FROM T_BankList_QH WHERE 银行名称 <> 'pg_terminate_backend(1)'" << Both
+        << 2;
 }
 
 void ReadOnlyStatementTest::read_runsWhatOnlyReads()
@@ -184,21 +195,6 @@ void ReadOnlyStatementTest::read_runsWhatOnlyReads()
     }
     QCOMPARE(TestDb::rows("SELECT count(*) FROM T_BankList_QH", Connection::catalogueName()),
              QStringList{"2"});
-}
-
-// On the server a function may change the session (set_config): the read-only transaction is
-// rolled back, and the change with it.
-void ReadOnlyStatementTest::read_settingsChangedByTheStatementDoNotStay()
-{
-    if (!Fixture::onServer())
-        QSKIP("a server's session settings");
-    const QStringList before =
-        TestDb::rows("SELECT current_setting('search_path')", Connection::catalogueName());
-    readCatalogue("SELECT set_config('search_path', 'accounts', false)");
-    readCatalogue("SELECT set_config('default_transaction_read_only', 'off', false)");
-    QCOMPARE(TestDb::rows("SELECT current_setting('search_path')", Connection::catalogueName()),
-             before);
-    QCOMPARE(readCatalogue("SELECT * FROM \"T_BankList_QH\"").rows.size(), 2);
 }
 
 // Opening an entry: the list stays empty and says why.
