@@ -13,7 +13,7 @@ set(allowed_reports store reports)
 set(upper_half startup commandline instanceguard instancemessenger qttranslation mainform
                bannerpanel catalogueopener cataloguepicture deferredpicture latepictures aboutbox
                helpwindow accessoffer importdialog templateimport databasedialog servercopydialog
-               serverstart)
+               serverstart placeholderpicture badpictures)
 
 file(GLOB_RECURSE sources RELATIVE ${VELMORA_SOURCE_DIR}
      ${VELMORA_SOURCE_DIR}/*.cpp ${VELMORA_SOURCE_DIR}/*.h)

@@ -2,12 +2,15 @@
 
 #include "access/accesstypes.h"
 #include "access/accesswire.h"
-#include "store/jetsql.h"
 #include "access/oleobject.h"
+#include "access/rowcountmismatch.h"
 #include "access/sqlitefilewriter.h"
 #include "store/apperror.h"
+#include "store/jetsql.h"
+#include "store/readonlystatement.h"
 #include "store/tablenames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -78,6 +81,7 @@ void AccessConverter::beginTable(const WireMessage &message)
     m_columns = message.columns;
     m_indexes.clear();
     m_rows = 0;
+    m_declaredRows = message.declaredRows;
     m_keyColumn = -1;
     QStringList definitions;
     for (int i = 0; i < int(m_columns.size()); ++i) {
@@ -137,6 +141,19 @@ void AccessConverter::addRow(const WireMessage &message)
 void AccessConverter::endTable()
 {
     m_writer->finishInserts();
+    if (m_rows != m_declaredRows) {
+        const QString source = QDir::toNativeSeparators(m_source);
+        if (!m_forceRowCounts)
+            throw RowCountMismatch(
+                QStringLiteral(
+                    "%1 的表 %2 声明有 %3 行，读出的是 %4 行：文件可能已损坏。未做任何改动。")
+                    .arg(source, m_table)
+                    .arg(m_declaredRows)
+                    .arg(m_rows),
+                {}, AppError::Kind::Damaged);
+        m_summary.rowCountsForced.append(
+            {QFileInfo(m_source).fileName(), m_table, m_declaredRows, m_rows});
+    }
     for (const AccessIndex &index : std::as_const(m_indexes)) {
         // The AutoNumber key is the row key already.
         if (index.kind == AccessWire::PrimaryKey && index.columns == QList<int>{m_keyColumn})
@@ -198,7 +215,8 @@ void AccessConverter::createIndex(const QString &name, const QList<int> &columns
                             parts.join(QStringLiteral(", "))));
 }
 
-// Each translated statement is run once, read-only, on the new file: what fails is listed.
+// Each translated statement is run once, read-only, on the new file: what fails is listed, and
+// so is what is not one statement that only reads, without running it.
 void AccessConverter::checkStatements()
 {
     if (m_statements.isEmpty())
@@ -206,16 +224,20 @@ void AccessConverter::checkStatements()
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(m_target).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (ImportSummary::Statement statement : std::as_const(m_statements)) {
-        sqlite3_stmt *query = nullptr;
-        const QByteArray sql = statement.after.toUtf8();
-        int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &query, nullptr);
-        if (rc == SQLITE_OK && query)
-            rc = sqlite3_step(query);
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            statement.error = QString::fromUtf8(sqlite3_errmsg(db));
-        else if (!query)
-            statement.error = QStringLiteral("空语句");
+        QString refusal;
+        QString error;
+        sqlite3_stmt *query =
+            ReadOnlyStatement::prepareOnSqlite(db, statement.after, &refusal, &error);
+        if (query) {
+            const int rc = sqlite3_step(query);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errmsg(db));
+        }
         sqlite3_finalize(query);
+        if (!refusal.isEmpty())
+            statement.error = ReadOnlyStatement::refusalText() + QLatin1Char(' ') + refusal;
+        else
+            statement.error = error;
         if (!statement.error.isEmpty())
             m_summary.statementsFailing.append(statement);
         if (statement.before != statement.after)

@@ -25,7 +25,10 @@ public:
     void setKeepGoing(AccessReader::KeepGoing keepGoing) { m_keepGoing = std::move(keepGoing); }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
-    // Throws AppError (damaged source, write failure) or ImportCancelled.
+    // Takes a table whose rows read differ from the rows it declares, and lists it; else such a
+    // table ends the run with RowCountMismatch.
+    void setForceRowCounts(bool force) { m_forceRowCounts = force; }
+    // Throws AppError (damaged source, write failure), RowCountMismatch or ImportCancelled.
     void run();
 
 private:
@@ -46,6 +49,7 @@ private:
     AccessReader::KeepGoing m_keepGoing;
     Progress m_progress;
     int m_silenceLimitMs = 60000;
+    bool m_forceRowCounts = false;
     std::unique_ptr<SqliteFileWriter> m_writer;
 
     // The table being converted.
@@ -57,6 +61,7 @@ private:
     int m_entryColumn = -1;
     int m_pictureColumn = -1;
     qint64 m_rows = 0;
+    qint64 m_declaredRows = 0;
     QVariantList m_values;
     QSet<QString> m_indexNames; // lower case: SQLite compares them so
     QList<ImportSummary::Statement> m_statements;

@@ -1,9 +1,11 @@
 #include "access/accessimport.h"
 
 #include "access/accessconverter.h"
+#include "access/programlayout.h"
 #include "store/apperror.h"
 #include "store/datalock.h"
 #include "store/fileswap.h"
+#include "store/interruptedimport.h"
 #include "store/paths.h"
 
 #include <QDateTime>
@@ -35,6 +37,10 @@ AccessImport::Sources AccessImport::locate(const QString &folder)
         throw AppError(QStringLiteral("找不到文件夹 %1，未做任何改动。").arg(native(folder)));
     const QString data = Paths::resolveIn(folder, QStringLiteral("DATA"));
     const QString dir = QFileInfo(data).isDir() ? data : QDir(folder).absolutePath();
+    // The files may well be there: a folder that cannot be listed is not one without them.
+    if (!QFileInfo(dir).isReadable() || !QFileInfo(dir).isExecutable())
+        throw AppError(
+            QStringLiteral("无法读取文件夹 %1（没有权限），未做任何改动。").arg(native(dir)));
     Sources sources;
     sources.accounts = existingFile(dir, AccountsName);
     sources.catalogue = existingFile(dir, CatalogueName);
@@ -89,6 +95,7 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
     AccessConverter converter(source, temp, summary);
     converter.setKeepGoing(m_keepGoing);
     converter.setSilenceLimitMs(m_silenceLimitMs);
+    converter.setForceRowCounts(m_forceRowCounts);
     const QString file = QFileInfo(source).fileName();
     if (m_progress) {
         converter.setProgress([this, file](const QString &table, qint64 rows) {
@@ -102,14 +109,32 @@ void AccessImport::convert(const QString &source, const QString &temp, ImportSum
 
 ImportSummary AccessImport::run()
 {
+    const QString data = QDir(m_root).absoluteFilePath(QStringLiteral("DATA"));
+    const QString config = Paths::resolveIn(m_root, QStringLiteral("Config"));
+    const bool hadData = QFileInfo(data).isDir();
+    const bool hadConfig = QFileInfo(config).isDir();
+    try {
+        return runLocked();
+    } catch (...) {
+        // A failed import leaves no folder it made; rmdir takes an empty folder only, and the
+        // lock file is gone by now.
+        if (!hadData)
+            QDir().rmdir(data);
+        if (!hadConfig)
+            QDir().rmdir(config);
+        throw;
+    }
+}
+
+ImportSummary AccessImport::runLocked()
+{
     DataLock lock(m_root, DataLock::Role::Import);
     if (!QDir().mkpath(QDir(m_root).absoluteFilePath(QStringLiteral("DATA"))))
         throw AppError(QStringLiteral("无法建立文件夹 %1。").arg(native(m_root + "/DATA")));
     if (!m_lockHeld && !lock.tryLock())
         throw AppError(lock.holderMessage());
-    // A swap an earlier import left unfinished is settled before anything else.
-    FileSwap::recover(m_root);
-    FileSwap::removeLeftovers(QFileInfo(accountsTarget()).absolutePath());
+    // What an earlier import left unfinished is settled before anything else.
+    InterruptedImport::settle(m_root);
     refuseExisting();
 
     FileSwap swap(m_root);
@@ -146,10 +171,15 @@ ImportSummary AccessImport::run()
             backedUp = true;
             summary.backupDir = backupDir;
         }
-        if (!accountsTemp.isEmpty())
+        if (!accountsTemp.isEmpty()) {
             convert(m_sources.accounts, accountsTemp, summary);
-        if (!catalogueTemp.isEmpty())
+            ProgramLayout::check(accountsTemp, ProgramLayout::File::Accounts, m_sources.accounts);
+        }
+        if (!catalogueTemp.isEmpty()) {
             convert(m_sources.catalogue, catalogueTemp, summary);
+            ProgramLayout::check(catalogueTemp, ProgramLayout::File::Catalogue,
+                                 m_sources.catalogue);
+        }
         for (qsizetype i = 0; i < configNames.size(); ++i) {
             const QString source = QDir(m_sources.configDir).absoluteFilePath(configNames.at(i));
             QFile::remove(configTemps.at(i));

@@ -30,6 +30,9 @@ public:
     void setSources(const Sources &sources) { m_sources = sources; }
     // Without it, an import refuses to overwrite databases the folder already has.
     void setReplace(bool replace) { m_replace = replace; }
+    // Imports tables whose rows read differ from the rows they declare (a stale count), listing
+    // them in the summary; without it such a table refuses the import (RowCountMismatch).
+    void setForceRowCounts(bool force) { m_forceRowCounts = force; }
     // Default: DATA/backup-<date-time>.
     void setBackupDir(const QString &dir) { m_backupDir = dir; }
     void setKeepGoing(AccessReader::KeepGoing keepGoing) { m_keepGoing = std::move(keepGoing); }
@@ -48,6 +51,7 @@ public:
     QString catalogueTarget() const;
 
 private:
+    ImportSummary runLocked();
     void refuseExisting() const;
     QStringList configFiles() const;
     void convert(const QString &source, const QString &temp, ImportSummary &summary);
@@ -55,6 +59,7 @@ private:
     QString m_root;
     Sources m_sources;
     bool m_replace = false;
+    bool m_forceRowCounts = false;
     QString m_backupDir;
     AccessReader::KeepGoing m_keepGoing;
     std::function<void(const QString &)> m_progress;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/accesstable.h"
+#include "store/apperror.h"
 
 #include <QString>
 #include <functional>
@@ -26,7 +27,7 @@ public:
     static QString readerProgram();
 
 private:
-    QString damaged(const QString &why) const;
+    AppError damaged(const QString &why, const QString &table, const QByteArray &libraryText) const;
 
     QString m_file;
     KeepGoing m_keepGoing;

@@ -26,12 +26,13 @@ struct Arguments
     QString folder;
     QString data;
     bool replace = false;
+    bool forceRowCounts = false;
 };
 
 QString usage()
 {
     return QStringLiteral(
-        "用法：velmora --import-access 旧程序文件夹 [--replace] [--data 程序文件夹]");
+        "用法：velmora --import-access 旧程序文件夹 [--replace] [--force-row-counts] [--data 程序文件夹]");
 }
 
 Arguments parse(const QStringList &arguments)
@@ -54,6 +55,8 @@ Arguments parse(const QStringList &arguments)
             parsed.data = arguments.at(++i);
         else if (argument == QStringLiteral("--replace"))
             parsed.replace = true;
+        else if (argument == QStringLiteral("--force-row-counts"))
+            parsed.forceRowCounts = true;
         else
             throw AppError(
                 QStringLiteral("没有导入：无法理解的参数 %1。\n%2").arg(argument, usage()));
@@ -82,6 +85,7 @@ int ImportCommand::run(int argc, char *argv[])
         AccessImport import(root);
         import.setSources(AccessImport::locate(arguments.folder));
         import.setReplace(arguments.replace);
+        import.setForceRowCounts(arguments.forceRowCounts);
         QElapsedTimer sinceLast;
         sinceLast.start();
         import.setProgress([&sinceLast](const QString &line) {

@@ -22,6 +22,15 @@ QString ImportSummary::text() const
     lines << done + QStringLiteral("。");
     for (const Table &table : tables)
         lines << QStringLiteral("  表 %1 / %2：%3 行").arg(table.file, table.name).arg(table.rows);
+    if (!rowCountsForced.isEmpty()) {
+        lines << QStringLiteral("按 --force-row-counts 导入了行数与声明不符的表：%1 个")
+                     .arg(rowCountsForced.size());
+        for (const RowCount &table : rowCountsForced)
+            lines << QStringLiteral("  表 %1 / %2：声明 %3 行，导入 %4 行")
+                         .arg(table.file, table.table)
+                         .arg(table.declared)
+                         .arg(table.read);
+    }
     lines << QStringLiteral("改写的银行列表语句：%1 条").arg(statementsChanged.size());
     for (const Statement &statement : statementsChanged) {
         lines << QStringLiteral("  %1：").arg(statement.entry);
@@ -39,6 +48,8 @@ QString ImportSummary::text() const
                                                      queriesSkipped.join(QStringLiteral("、"))));
     lines << QStringLiteral("复制的配置文件：%1 个").arg(configFiles.size());
     if (!backupDir.isEmpty())
-        lines << QStringLiteral("原文件备份在：%1").arg(QDir::toNativeSeparators(backupDir));
+        lines << QStringLiteral(
+                     "原文件备份在：%1（要撤销这次导入，退出程序后把其中的文件复制回 DATA）")
+                     .arg(QDir::toNativeSeparators(backupDir));
     return lines.join(QLatin1Char('\n'));
 }

@@ -17,6 +17,14 @@ public:
         qint64 rows = 0;
     };
     using Statement = RewrittenStatement;
+    // A table taken although its rows read differ from the rows it declares.
+    struct RowCount
+    {
+        QString file;
+        QString table;
+        qint64 declared = 0;
+        qint64 read = 0;
+    };
 
     QList<Table> tables;
     QStringList queriesSkipped;
@@ -24,6 +32,7 @@ public:
     int unwrappedPictures = 0;
     QList<Statement> statementsChanged;
     QList<Statement> statementsFailing;
+    QList<RowCount> rowCountsForced;
     QStringList configFiles;
     QString backupDir;
 

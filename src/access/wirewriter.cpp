@@ -8,7 +8,16 @@ void WireWriter::begin(std::uint8_t frame)
 {
     m_buffer.push_back(char(frame));
     m_frameStart = m_buffer.size();
+    m_inFrame = true;
     u32(0);
+}
+
+void WireWriter::abandon()
+{
+    if (!m_inFrame)
+        return;
+    m_buffer.resize(m_frameStart - 1); // the tag byte goes too
+    m_inFrame = false;
 }
 
 void WireWriter::end()
@@ -16,6 +25,7 @@ void WireWriter::end()
     const std::uint32_t length = std::uint32_t(m_buffer.size() - m_frameStart - 4);
     for (int i = 0; i < 4; ++i)
         m_buffer[m_frameStart + i] = char((length >> (8 * i)) & 0xff);
+    m_inFrame = false;
 }
 
 void WireWriter::u8(std::uint8_t value)

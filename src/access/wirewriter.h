@@ -10,6 +10,9 @@ class WireWriter
 public:
     void begin(std::uint8_t frame);
     void end(); // fills in the length of the frame begun last
+    // Drops the frame begun last and not ended, so that what follows is not read as part of it.
+    void abandon();
+    bool inFrame() const { return m_inFrame; }
 
     void u8(std::uint8_t value);
     void u16(std::uint16_t value);
@@ -31,4 +34,5 @@ public:
 private:
     std::string m_buffer;
     std::size_t m_frameStart = 0;
+    bool m_inFrame = false;
 };

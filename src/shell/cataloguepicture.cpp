@@ -7,6 +7,8 @@
 #include <QPainter>
 
 namespace {
+constexpr int MaxSide = 4096;
+
 // In English and word for word: the text users of the Windows program saw for a damaged
 // picture (the error box adds the '.').
 AppError invalidPicture()
@@ -42,12 +44,17 @@ QSize CataloguePicture::cellSize()
 void CataloguePicture::check(const QByteArray &bmp)
 {
     BmpReader bytes(bmp);
-    if (!bytes.reader().canRead() || bytes.reader().size().isEmpty())
+    // A cell is 126 × 36: a picture thousands of pixels wide is damage, and would only be read
+    // to be shrunk (or not at all, past Qt's allocation limit).
+    const QSize size = bytes.reader().size();
+    if (!bytes.reader().canRead() || size.isEmpty() || size.width() > MaxSide ||
+        size.height() > MaxSide)
         throw invalidPicture();
 }
 
 QPixmap CataloguePicture::load(const QByteArray &bmp)
 {
+    check(bmp);
     BmpReader bytes(bmp);
     if (!bytes.reader().read(&m_image))
         throw invalidPicture();

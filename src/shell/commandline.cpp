@@ -73,6 +73,12 @@ const QList<CommandLine::Option> &CommandLine::options()
          QStringLiteral("与 --import-access 一起：替换已有的数据库，原文件先备份到 "
                         "DATA/backup-<时间>"),
          true},
+        {QStringLiteral("force-row-counts"),
+         {},
+         {},
+         QStringLiteral("与 --import-access 一起：表里读到的行数与文件记下的不符时照样导入，"
+                        "摘要里列出这些表"),
+         true},
         {QStringLiteral("data"),
          {},
          QStringLiteral("文件夹"),

@@ -1,6 +1,7 @@
 #include "shell/importdialog.h"
 
 #include "access/accessimport.h"
+#include "access/rowcountmismatch.h"
 #include "shell/messages.h"
 #include "store/apperror.h"
 
@@ -26,9 +27,20 @@ bool ImportDialog::run(QWidget *owner, AccessImport &import)
         progress.close();
         ShowInfo(owner, summary.text());
         return true;
+    } catch (const RowCountMismatch &error) {
+        progress.close();
+        // A real file whose declared count went stale can still be taken, on the user's word.
+        if (Messages::askOkCancel(owner,
+                                  QStringLiteral("导入没有完成。%1\n\n确定：仍按读出的行数导入"
+                                                 "（摘要会列出这些表）；取消：不导入。")
+                                      .arg(error.text()))) {
+            import.setForceRowCounts(true);
+            return run(owner, import);
+        }
     } catch (const AppError &error) {
         progress.close();
-        Messages::showError(owner, QStringLiteral("导入没有完成。%1").arg(error.text()));
+        Messages::showError(owner, QStringLiteral("导入没有完成。%1").arg(error.text()),
+                            error.detail());
     } catch (const ImportCancelled &) {
         progress.close();
         ShowInfo(owner, QStringLiteral("导入已取消，未做任何改动。"));

@@ -1,6 +1,7 @@
 #include "shell/latepictures.h"
 
 #include "shell/cataloguepicture.h"
+#include "shell/placeholderpicture.h"
 #include "store/apperror.h"
 #include "store/catalogue.h"
 
@@ -32,7 +33,7 @@ QPixmap LatePictures::take(int position)
     } catch (const AppError &error) {
         qWarning().noquote() << "catalogue picture of" << m_names.at(index)
                              << "not shown:" << error.text();
-        return {};
+        return PlaceholderPicture::make(m_names.at(index));
     }
 }
 

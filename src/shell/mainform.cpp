@@ -5,6 +5,7 @@
 #include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
 #include "shell/appstate.h"
+#include "shell/badpictures.h"
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
@@ -15,6 +16,7 @@
 #include "shell/helpwindow.h"
 #include "shell/latepictures.h"
 #include "shell/messages.h"
+#include "shell/placeholderpicture.h"
 #include "shell/serverstart.h"
 #include "shell/templateimport.h"
 #include "shell/textdecoder.h"
@@ -430,18 +432,18 @@ void TMainForm::loadCategory(const QString &category)
 
     // Item i shows picture i because each item carries its own. The pictures in view are made
     // as their rows arrive; the bytes of the others are looked at and let go, to be read again
-    // when their entries scroll into view. A bad picture ends the load and the entries before it
-    // stay.
+    // when their entries scroll into view. An entry whose picture is damaged shows its caption
+    // instead and still opens; one message names them all.
     CataloguePicture pictures;
     const int inView = entriesInView();
     // A screenful per read, and not a handful: the window may have grown since the load.
     auto late = std::make_shared<LatePictures>(category.toInt(), inView, qMax(inView, 64));
-    std::optional<AppError> badPicture;
+    BadPictures bad;
     try {
         Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
+            const int position = m_listView->count();
+            QIcon picture;
             try {
-                const int position = m_listView->count();
-                QIcon picture;
                 if (position < inView) {
                     picture = QIcon(pictures.load(entry.image));
                 } else {
@@ -450,12 +452,14 @@ void TMainForm::loadCategory(const QString &category)
                     picture = QIcon(
                         new DeferredPicture([late, position] { return late->take(position); }));
                 }
-                m_listView->addItem(new QListWidgetItem(picture, entry.name));
-                return true;
             } catch (const AppError &error) {
-                badPicture = error;
-                return false;
+                bad.add(entry.name, error.text());
+                if (position >= inView)
+                    late->add(entry.name); // keeps the later positions in step
+                picture = QIcon(PlaceholderPicture::make(entry.name));
             }
+            m_listView->addItem(new QListWidgetItem(picture, entry.name));
+            return true;
         });
     } catch (const AppError &error) {
         emit catalogueRead();
@@ -466,8 +470,7 @@ void TMainForm::loadCategory(const QString &category)
     // The keyboard starts at the first entry, marked but not selected: nothing opens by itself.
     if (m_listView->count() > 0)
         m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    if (badPicture)
-        throw *badPicture;
+    bad.report(this);
 }
 
 // Whole and part cells of the list's first screen, before any scrolling.

@@ -20,7 +20,7 @@
 #include "store/connectionstring.h"
 #include "store/datafolder.h"
 #include "store/datalock.h"
-#include "store/fileswap.h"
+#include "store/interruptedimport.h"
 #include "store/paths.h"
 
 #include <QClipboard>
@@ -49,14 +49,15 @@ void bringToFront(QWidget *window)
     }
 }
 
-// The folder is ours while the program runs; a swap an import left unfinished is settled before
-// any database is opened. Returns what keeps the program from starting, empty when nothing does.
-QString takeDataFolder(DataLock &lock)
+// The folder is ours while the program runs; what an import left unfinished is settled before
+// any database is opened, and *settled says what was done. Returns what keeps the program from
+// starting, empty when nothing does.
+QString takeDataFolder(DataLock &lock, QString *settled)
 {
     if (!lock.tryLock())
         return lock.holderMessage();
     try {
-        FileSwap::recover(Paths::dataDir());
+        *settled = InterruptedImport::settle(Paths::dataDir());
     } catch (const AppError &error) {
         return error.text();
     }
@@ -115,7 +116,8 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         // went wrong waits for the fonts.
         const QString folderProblem = DataFolder::prepare();
         DataLock dataLock(Paths::dataDir(), DataLock::Role::Program);
-        const QString stop = takeDataFolder(dataLock);
+        QString settled;
+        const QString stop = takeDataFolder(dataLock, &settled);
 
         fontconfig.wait();
         Fonts::install();
@@ -137,6 +139,8 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             mainForm->show();
         else
             mainForm->showMaximized();
+        if (!settled.isEmpty())
+            Messages::showStatusNote(settled);
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
         Connection::release(AppState::AccountsConnection());

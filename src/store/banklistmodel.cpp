@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/readonlystatement.h"
 #include "store/singletableselect.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
@@ -14,28 +15,12 @@
 #include <QSqlRecord>
 
 namespace {
-struct Rows
-{
-    QStringList fields;
-    QList<QVariantList> rows;
-};
+using Rows = ReadOnlyStatement::Rows;
 
-Rows read(const QString &connection, const SqlStatement &statement)
+// The statement comes from the catalogue: it runs only as one statement that reads.
+Rows read(const QString &connection, const QString &statement)
 {
-    QSqlQuery query = BoundQuery::run(connection, statement);
-    Rows result;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        result.fields << record.fieldName(i);
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
-        result.rows << row;
-    }
-    if (query.lastError().isValid())
-        throw StoreFault::fromSql(query.lastError());
-    return result;
+    return ReadOnlyStatement::read(Connection::open(connection), statement);
 }
 } // namespace
 
@@ -59,7 +44,7 @@ void BankListModel::load(const QString &statement)
     beginResetModel();
     clear();
     try {
-        Rows result = read(m_connection, {statement, {}});
+        Rows result = read(m_connection, statement);
         m_fields = result.fields;
         m_rows = result.rows;
         m_loaded = true;
@@ -87,7 +72,7 @@ void BankListModel::findRowKeys(const QString &statement)
         return;
     Rows keyed;
     try {
-        keyed = read(m_connection, {select->withLeadingColumn(rowKey), {}});
+        keyed = read(m_connection, select->withLeadingColumn(rowKey));
     } catch (const AppError &) {
         return; // a table without rowid, say
     }

@@ -21,7 +21,8 @@ public:
     static QString codeField(); // 银行编码
     static QString nameField(); // 银行名称
 
-    // Runs the statement as given. Throws AppError when it fails; the model is then empty.
+    // Runs the statement, only as one statement that reads (ReadOnlyStatement). Throws AppError
+    // when it is refused or fails; the model is then empty.
     void load(const QString &statement);
     bool isLoaded() const { return m_loaded; }
     bool canRename() const { return m_nameColumn >= 0 && !m_table.isEmpty(); }

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/jetsql.h"
+#include "store/readonlystatement.h"
 #include "store/serverconnection.h"
 #include "store/servercopyin.h"
 #include "store/servertypes.h"
@@ -101,13 +102,14 @@ ServerCopySummary ServerCopy::run(QSqlDatabase &server)
             exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + TableNames::quote(source.schema));
             copySource(source);
         }
-        checkStatements();
         if (!m_server.commit())
             throw copyFailed(QStringLiteral("无法提交事务"), m_server.lastError());
     } catch (...) {
         m_server.rollback();
         throw;
     }
+    // Only once the copy stands, each statement in a read-only transaction of its own.
+    checkStatements();
     if (m_progress)
         m_progress({}, m_total, m_total);
     return m_summary;
@@ -331,25 +333,25 @@ void ServerCopy::continueNumbering(const QString &schema, const SqliteSchema::Ta
         throw copyFailed(QStringLiteral("无法设置表 %1 的编号").arg(table.name), query.lastError());
 }
 
-// Each rewritten statement is tried once on the copy, as the catalogue connection runs it; what
-// fails is listed, and the copy goes on.
+// Each rewritten statement is tried once on the copy, as the catalogue connection runs it: only
+// as one statement that reads. What fails or is refused is listed, and the copy stands.
 void ServerCopy::checkStatements()
 {
     if (m_summary.statementsRewritten.isEmpty())
         return;
-    exec(QStringLiteral("SET LOCAL search_path TO ") + CatalogueSchema);
+    exec(QStringLiteral("SET search_path TO ") + CatalogueSchema);
+    const auto reset =
+        qScopeGuard([this] { QSqlQuery(m_server).exec(QStringLiteral("RESET search_path")); });
     QList<ServerCopySummary::Statement> rewritten;
     for (ServerCopySummary::Statement statement : std::as_const(m_summary.statementsRewritten)) {
-        exec(QStringLiteral("SAVEPOINT velmora_statement"));
-        QSqlQuery query(m_server);
-        if (!query.exec(statement.after)) {
-            statement.error = query.lastError().databaseText();
-            query.finish();
-            exec(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_statement"));
+        try {
+            ReadOnlyStatement::read(m_server, statement.after);
+        } catch (const AppError &error) {
+            statement.error = error.kind() == AppError::Kind::Refused
+                                  ? error.text() + QLatin1Char(' ') + error.detail()
+                                  : error.detail();
             m_summary.statementsFailing.append(statement);
         }
-        query.finish();
-        exec(QStringLiteral("RELEASE SAVEPOINT velmora_statement"));
         if (statement.before != statement.after)
             rewritten.append(statement);
     }

@@ -4,6 +4,7 @@
 #include "oldprogram.h"
 #include "store/apperror.h"
 #include "store/fileswap.h"
+#include "store/interruptedimport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,12 +126,20 @@ void TestImportKill::import_killedAtAnyMoment_leavesBeforeOrAfter()
     int after = 0;
     const KillHarness::Result result =
         KillHarness::run({QLatin1String(ChildFlag), root, old.dir()}, options, [&](int) -> QString {
-            // What the next start-up does first.
+            // What the next start-up does first; nothing of the import is left after it.
             try {
-                FileSwap::recover(root);
+                InterruptedImport::settle(root);
             } catch (const AppError &error) {
                 return error.text();
             }
+            const QStringList leftovers =
+                QDir(root + QStringLiteral("/DATA"))
+                    .entryList({QStringLiteral("*.swap-new"), QStringLiteral("*.partial")},
+                               QDir::AllEntries | QDir::Hidden) +
+                QDir(root + QStringLiteral("/Config"))
+                    .entryList({QStringLiteral("*.swap-new")}, QDir::Files | QDir::Hidden);
+            if (!leftovers.isEmpty())
+                return QStringLiteral("left behind: %1").arg(leftovers.join(QLatin1Char(' ')));
             const QString accounts = stateOf(root + QStringLiteral("/DATA/myDB.mdb"),
                                              QStringLiteral("帐户明细_B01"), 240);
             const QString catalogue =

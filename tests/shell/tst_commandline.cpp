@@ -95,7 +95,7 @@ void CommandLineTest::helpAndVersion_needNoDisplayNorLock()
         for (const CommandLine::Option &option : CommandLine::options())
             QVERIFY(printed.contains("--" + option.name));
         // Every option the program reads, the import's too.
-        for (const char *name : {"--help", "--version", "--import-access", "--replace", "--data"})
+        for (const char *name : {"--help", "--version", "--import-access", "--replace", "--force-row-counts", "--data"})
             QVERIFY2(printed.contains(name), name);
     }
 }

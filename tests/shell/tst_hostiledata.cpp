@@ -188,12 +188,15 @@ void HostileDataTest::catalogue_damagedMenuRows_data()
 
     const QString good = TestPicture::blob(TestPicture::bmp(Qt::darkCyan));
     const QByteArray picture = TestPicture::bmp(Qt::red);
-    const QStringList invalid{"Bitmap image is not valid."};
+    // The entry without a picture shows its name instead, and opens.
+    const QStringList invalid{
+        "栏目 “乙” 的图片已损坏，没有显示，改用栏目名称代替；栏目照常可以打开。"};
     QTest::newRow("null picture") << menuRow("甲") + menuRow("'乙'", "NULL") + menuRow("丙")
-                                  << QStringList{"甲"} << invalid << 0 << QStringList() << true;
+                                  << QStringList{"甲", "乙", "丙"} << invalid << 1 << QStringList()
+                                  << true;
     QTest::newRow("picture cut in its header")
         << menuRow("甲") + menuRow("'乙'", TestPicture::blob(picture.left(30))) + menuRow("丙")
-        << QStringList{"甲"} << invalid << 0 << QStringList() << true;
+        << QStringList{"甲", "乙", "丙"} << invalid << 1 << QStringList() << true;
     // The rows that are there still make a picture.
     QTest::newRow("picture cut in its pixels")
         << menuRow("甲") + menuRow("'乙'", TestPicture::blob(picture.left(picture.size() / 2))) +

@@ -4,6 +4,7 @@
 #include "shell/appstate.h"
 #include "shell/artwork.h"
 #include "shell/commandline.h"
+#include "shell/cataloguepicture.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/textdecoder.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QtEndian>
 
 namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
@@ -97,8 +99,8 @@ private slots:
     void load_emptyCategory_showsNothingQuietly();
     void load_itemShowsItsOwnPicture();
     void load_failingStatement_showsDatabaseErrorAndEmptyView();
-    void load_corruptPicture_keepsEntriesBefore_data();
-    void load_corruptPicture_keepsEntriesBefore();
+    void load_damagedPicture_placeholderEntryStillOpens_data();
+    void load_damagedPicture_placeholderEntryStillOpens();
     void lateRead_changedOrFailingCatalogue_leavesPictureOut_data();
     void lateRead_changedOrFailingCatalogue_leavesPictureOut();
     void resize_reloadsPrivateOncePerBurst();
@@ -308,7 +310,7 @@ void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
     QCOMPARE(form.findChild<QListWidget *>("ListView1")->count(), 0);
 }
 
-void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
+void MainFormTest::load_damagedPicture_placeholderEntryStillOpens_data()
 {
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<int>("before");
@@ -316,6 +318,10 @@ void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage(126, 36, QImage::Format_RGB32).save(&buffer, "PNG");
+    // A bitmap header that claims 40000 × 40000 pixels.
+    QByteArray huge = TestPicture::bmp(Qt::red);
+    qToLittleEndian<qint32>(40000, huge.data() + 18);
+    qToLittleEndian<qint32>(40000, huge.data() + 22);
     // Far down the list the entry is out of view, its picture made only when asked for; the
     // bytes are still looked at as the load reads them.
     for (const int before : {2, 100}) {
@@ -323,10 +329,13 @@ void MainFormTest::load_corruptPicture_keepsEntriesBefore_data()
         QTest::newRow("not a picture" + where) << QByteArray("no bitmap here") << before;
         QTest::newRow("cut short" + where) << TestPicture::bmp(Qt::red).left(40) << before;
         QTest::newRow("another format" + where) << png << before;
+        QTest::newRow("40000 squared" + where) << huge << before;
     }
 }
 
-void MainFormTest::load_corruptPicture_keepsEntriesBefore()
+// One damaged picture is one entry with its caption for a picture: the others load, one message
+// names it, and it opens as any other.
+void MainFormTest::load_damagedPicture_placeholderEntryStillOpens()
 {
     QFETCH(QByteArray, picture);
     QFETCH(int, before);
@@ -336,11 +345,24 @@ void MainFormTest::load_corruptPicture_keepsEntriesBefore()
         shown << QStringLiteral("甲%1").arg(i);
         rows += menuRow(1, shown.last());
     }
-    Setup s(rows + menuRow(1, "坏", "A", picture) + menuRow(1, "丁"));
-    QCOMPARE(names(s.view), shown);
-    QCOMPARE(s.catcher.texts(), QStringList{"Bitmap image is not valid."});
-    QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::Critical);
-    QCOMPARE(s.catcher.boxes().first().caption, QStringLiteral("标题"));
+    Setup s(rows + menuRow(1, "坏", "B", picture) + menuRow(1, "丁"));
+    QCOMPARE(names(s.view), shown + QStringList({"坏", "丁"}));
+    QCOMPARE(s.catcher.boxes().size(), 1);
+    const MessageCatcher::Box box = s.catcher.boxes().first();
+    QVERIFY2(box.text.contains("“坏”") && !box.text.contains("丁"), qPrintable(box.text));
+    QCOMPARE(box.informativeText, QStringLiteral("Bitmap image is not valid."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.caption, QStringLiteral("标题"));
+    QVERIFY(!s.view->item(before)->icon().isNull());
+    QVERIFY(!s.view->item(before)->icon().pixmap(CataloguePicture::cellSize()).isNull());
+
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+    DialogAnswerer answerer;
+    s.view->scrollToItem(s.view->item(before));
+    s.click(before);
+    QCOMPARE(answerer.windows().size(), 1);
+    QCOMPARE(answerer.windows().first().title, QStringLiteral("坏----列表"));
+    QCOMPARE(answerer.windows().first().note, bankSqlOf("B"));
 }
 
 void MainFormTest::lateRead_changedOrFailingCatalogue_leavesPictureOut_data()
@@ -349,12 +371,13 @@ void MainFormTest::lateRead_changedOrFailingCatalogue_leavesPictureOut_data()
     QTest::addColumn<QString>("logged");
     QTest::addColumn<QList<QColor>>("shown"); // an invalid colour: no picture
     const QColor none;
+    const QColor placeholder = Qt::transparent; // the caption in a grey frame
     QTest::newRow("unchanged") << ""
                                << "" << QList<QColor>{Qt::red, Qt::green, Qt::blue};
     QTest::newRow("renamed") << "UPDATE T_Menu SET F_BankName='改' WHERE F_BankName='远乙'"
                              << "catalogue changed" << QList<QColor>{Qt::red, none, Qt::blue};
     QTest::newRow("damaged") << "UPDATE T_Menu SET F_Image=X'424D00' WHERE F_BankName='远乙'"
-                             << "not shown" << QList<QColor>{Qt::red, none, Qt::blue};
+                             << "not shown" << QList<QColor>{Qt::red, placeholder, Qt::blue};
     // Every later entry moves up a place: none is where its name says any more.
     QTest::newRow("removed") << "DELETE FROM T_Menu WHERE F_BankName='远甲'"
                              << "catalogue changed" << QList<QColor>{none, none, none};
@@ -385,6 +408,10 @@ void MainFormTest::lateRead_changedOrFailingCatalogue_leavesPictureOut()
     }
     for (int i = 0; i < shown.size(); ++i) {
         const QPixmap pixmap = s.view->item(filler + i)->icon().pixmap(QSize(126, 36));
+        if (shown[i] == QColor(Qt::transparent)) {
+            QCOMPARE(pixmap.toImage().pixelColor(0, 0), QColor(0x80, 0x80, 0x80));
+            continue;
+        }
         QCOMPARE(pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(63, 18), shown[i]);
     }
     QCOMPARE(names(s.view).mid(filler), QStringList({"远甲", "远乙", "远丙"}));

@@ -2,6 +2,7 @@
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/jetsql.h"
+#include "store/readonlystatement.h"
 #include "store/serverconnection.h"
 #include "store/servercopy.h"
 #include "store/servercopyin.h"
@@ -79,6 +80,7 @@ private slots:
     void copy_textArrivesAsTyped();
     void copy_cancelledMidTableLeavesConnectionUsable();
     void copy_statementsRewrittenAndTried();
+    void copy_statementsThatWriteListedNotRun();
     void copy_refusesDatabaseWithTables();
     void copy_failedRowLeavesNothing();
     void copy_rowRefusedLeavesNothing_data();
@@ -337,6 +339,47 @@ void ServerCopyTest::copy_statementsRewrittenAndTried()
     QVERIFY2(summary.statementsFailing.at(0).error.contains("t_nosuchlist", Qt::CaseInsensitive),
              qPrintable(summary.statementsFailing.at(0).error));
     QVERIFY(summary.text().contains("缺表银行"));
+}
+
+// A crafted catalogue: its statements are tried only once the copy stands, as one statement that
+// reads, and what is not is listed rather than run.
+void ServerCopyTest::copy_statementsThatWriteListedNotRun()
+{
+    REQUIRE_SERVER();
+    m_fixture->writeAccounts(Accounts);
+    m_fixture->writeCatalogue(
+        QStringLiteral("CREATE TABLE T_Menu (F_TYPE INTEGER, F_BankName TEXT, F_BankSQL TEXT,"
+                       " F_Image BLOB);\n"
+                       "CREATE TABLE T_BankList (银行编码 TEXT, 银行名称 TEXT);\n"
+                       "INSERT INTO T_BankList VALUES ('B03', '北辰');\n"
+                       "INSERT INTO T_Menu VALUES (1, '删', 'DELETE FROM T_BankList', NULL);\n"
+                       "INSERT INTO T_Menu VALUES (1, '建',"
+                       " 'SELECT 1; CREATE TABLE catalogue.made (a int)', NULL);\n"
+                       "INSERT INTO T_Menu VALUES (1, '改', 'WITH d AS (DELETE FROM T_BankList"
+                       " RETURNING 1) SELECT * FROM d', NULL);\n"
+                       "INSERT INTO T_Menu VALUES (1, '好', 'SELECT * FROM T_BankList', NULL);\n"));
+    const QString database = TestServer::createDatabase();
+    ServerCopy copy(m_fixture->path("DATA/myDB.mdb"), m_fixture->path("DATA/BankSQL.MDB"));
+    const ServerCopySummary summary = copy.run(TestServer::settings(database), {});
+    QStringList refused;
+    for (const ServerCopySummary::Statement &statement : summary.statementsFailing) {
+        QVERIFY2(statement.error.contains(ReadOnlyStatement::refusalText()),
+                 qPrintable(statement.error));
+        refused << statement.entry;
+    }
+    QCOMPARE(refused, (QStringList{"删", "建", "改"}));
+    {
+        ServerConnection connection(TestServer::settings(database), {});
+        QSqlQuery query(connection.database());
+        QVERIFY(query.exec("SELECT count(*) FROM catalogue.\"T_BankList\""));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QVERIFY(query.exec("SELECT count(*) FROM information_schema.tables WHERE table_name = "
+                           "'made'"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+    }
+    TestServer::dropDatabase(database);
 }
 
 void ServerCopyTest::copy_refusesDatabaseWithTables()

@@ -8,6 +8,7 @@
 #include <mdbtools.h>
 // clang-format on
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,61 @@ double singleAsDouble(float value)
     return std::strtod(text, nullptr);
 }
 
+// Jet 4 text: UTF-16LE, or, after the marker FF FE, "compressed": runs of one byte per character
+// (the high byte zero) and runs of two, switched by a zero byte.
+void decodeJetText(const unsigned char *p, std::size_t length, std::vector<std::uint16_t> &units)
+{
+    if (length >= 2 && p[0] == 0xff && p[1] == 0xfe) {
+        bool compressed = true;
+        for (std::size_t i = 2; i < length;) {
+            if (p[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                units.push_back(p[i++]);
+            } else if (i + 1 < length) {
+                units.push_back(std::uint16_t(p[i] | (p[i + 1] << 8)));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < length; i += 2)
+        units.push_back(std::uint16_t(p[i] | (p[i + 1] << 8)));
+}
+
+// A surrogate pair is one character; a lone surrogate becomes U+FFFD.
+void appendUtf8(const std::vector<std::uint16_t> &units, std::string &out)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t c = units[i];
+        if (c >= 0xd800 && c <= 0xdbff && i + 1 < units.size() && units[i + 1] >= 0xdc00 &&
+            units[i + 1] <= 0xdfff) {
+            c = 0x10000 + ((c - 0xd800) << 10) + (units[i + 1] - 0xdc00);
+            ++i;
+        } else if (c >= 0xd800 && c <= 0xdfff) {
+            c = 0xfffd;
+        }
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xc0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3f)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xe0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            out.push_back(char(0x80 | (c & 0x3f)));
+        } else {
+            out.push_back(char(0xf0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3f)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            out.push_back(char(0x80 | (c & 0x3f)));
+        }
+    }
+}
+
 class TableSender
 {
 public:
@@ -67,6 +123,8 @@ private:
     MdbTableDef *m_table;
     std::string m_longValue;
     std::vector<char> m_textBuffer;
+    std::vector<std::uint16_t> m_units;
+    std::string m_utf8;
 };
 
 bool TableSender::send()
@@ -294,14 +352,24 @@ bool TableSender::readLongValue(MdbColumn *col, const MdbField &field, std::stri
 
 void TableSender::sendText(const char *source, std::size_t length)
 {
-    // UCS-2 (possibly compressed) to UTF-8: at most twice the stored bytes.
-    const std::size_t capacity = length * 2 + 16;
-    if (m_textBuffer.size() < capacity)
-        m_textBuffer.resize(capacity);
-    m_textBuffer[0] = '\0';
-    if (length > 0)
-        mdb_unicode2ascii(m_mdb, source, length, m_textBuffer.data(), capacity);
-    m_w.textValue(std::string_view(m_textBuffer.data(), std::strlen(m_textBuffer.data())));
+    if (IS_JET3(m_mdb)) {
+        // Code page text: libmdb's conversion, at most twice the stored bytes.
+        const std::size_t capacity = length * 2 + 16;
+        if (m_textBuffer.size() < capacity)
+            m_textBuffer.resize(capacity);
+        m_textBuffer[0] = '\0';
+        if (length > 0)
+            mdb_unicode2ascii(m_mdb, source, length, m_textBuffer.data(), capacity);
+        m_w.textValue(std::string_view(m_textBuffer.data(), std::strlen(m_textBuffer.data())));
+        return;
+    }
+    // UTF-16 of our own: libmdb's conversion takes it as UCS-2 and turns every character past
+    // the Basic Multilingual Plane into "??".
+    m_units.clear();
+    decodeJetText(reinterpret_cast<const unsigned char *>(source), length, m_units);
+    m_utf8.clear();
+    appendUtf8(m_units, m_utf8);
+    m_w.textValue(m_utf8);
 }
 } // namespace
 
@@ -315,6 +383,8 @@ void MdbFileReader::flush()
 
 bool MdbFileReader::fail(const std::string &message)
 {
+    // A row cut off halfway is dropped: the failure is a frame of its own.
+    m_writer.abandon();
     m_writer.begin(AccessWire::Failure);
     m_writer.bytes(message);
     m_writer.end();
@@ -329,6 +399,11 @@ bool MdbFileReader::run(const char *path)
     m_writer.u32(AccessWire::Version);
     m_writer.end();
 
+    // A file that cannot be opened at all says why, rather than "not an Access database".
+    if (std::FILE *probe = std::fopen(path, "rb"))
+        std::fclose(probe);
+    else
+        return fail(std::string("cannot open the file: ") + std::strerror(errno));
     std::unique_ptr<MdbHandle, HandleCloser> mdb(mdb_open(path, MDB_NOFLAGS));
     if (!mdb)
         return fail("not an Access database");
