@@ -8,14 +8,13 @@
 #include "benchfolder.h"
 #include "benchserver.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
-#include "store/statements.h"
+#include "store/tablenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,7 +116,9 @@ Span bareRead(const QString &path)
         check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
               "open");
         sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = Statements::accountList(BankCode).toUtf8();
+        const QByteArray sql = (QStringLiteral("SELECT * FROM ") +
+                                TableNames::quote(TableNames::accountTable(BankCode)))
+                                   .toUtf8();
         check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
         const int columns = sqlite3_column_count(statement);
         qint64 rows = 0;
@@ -221,7 +222,7 @@ ListFigures measureList()
         sinceOpen.start();
         const double cpuAtOpen = threadCpuMs();
         opens << timed([&] {
-            form = std::make_unique<TBankOptionForm>();
+            form = std::make_unique<TBankOptionForm>(Bank{QStringLiteral("测试银行"), BankCode});
             grid = form->grid();
             painted = std::make_unique<PaintWatch>(grid->viewport());
             form->show();
@@ -343,9 +344,6 @@ int runSize(int accounts)
     Connection::configure(
         Connection::accountsName(),
         ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
-    AppState::CurrentBankCode = BankCode;
-    AppState::CurrentBankName = QStringLiteral("测试银行");
-    AppState::AccountListSql = Statements::accountList(BankCode);
 
     bareRead(database); // file into the page cache, as for everything after it
     Span bare = bareRead(database);

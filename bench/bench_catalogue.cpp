@@ -1,12 +1,12 @@
 // Times a category load of a large catalogue in the main window: read, pictures, items, paint.
 #include "benchfolder.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/paths.h"
 
 #include <QBuffer>
@@ -96,9 +96,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     writeDatabases(dir.path());
     Paths::setBaseDir(dir.path());
-    Connection::create(AppState::AccountsConnection());
-    Connection::create(AppState::CatalogueConnection());
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    DatabaseConnections::create();
     refuseMessages();
 
     TMainForm form;
@@ -168,7 +166,6 @@ int main(int argc, char *argv[])
     std::printf("  first show / switch:          %8.2f  %8.2f x  goal <= 2.00: %s\n", ratio,
                 first.cpu / typical.cpu, ratio <= 2 ? "met" : "NOT MET");
     std::printf("  limit %.0f ms: %s\n", LimitMs, worst < LimitMs ? "met" : "MISSED");
-    Connection::release(AppState::CatalogueConnection());
-    Connection::release(AppState::AccountsConnection());
+    DatabaseConnections::release();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "accounts/statementpane.h"
 #include "benchfolder.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
@@ -173,7 +172,7 @@ int main(int argc, char *argv[])
         Connection::accountsName(),
         ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
 
-    auto form = TBankOptionForm::forBank(QStringLiteral("测试银行"), BankCode);
+    auto form = std::make_unique<TBankOptionForm>(Bank{QStringLiteral("测试银行"), BankCode});
     form->show();
     PaintWatch painted(form->statements()->grid()->viewport());
     form->statements()->catchUp();

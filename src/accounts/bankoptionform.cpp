@@ -8,7 +8,6 @@
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/statementpane.h"
 #include "accounts/statementsplitter.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
@@ -18,8 +17,8 @@
 #include "store/connection.h"
 #include "store/paths.h"
 #include "store/pendingrows.h"
-#include "store/statements.h"
 #include "store/storefault.h"
+#include "store/tablenames.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,7 +41,7 @@ void paintWhite(QWidget *widget)
 }
 } // namespace
 
-TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
+TBankOptionForm::TBankOptionForm(const Bank &bank, QWidget *parent) : QDialog(parent), m_bank(bank)
 {
     setupWindow();
     setupAccounts();
@@ -56,26 +55,10 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
 
 TBankOptionForm::~TBankOptionForm() = default;
 
-std::unique_ptr<TBankOptionForm> TBankOptionForm::forBank(const QString &name, const QString &code)
-{
-    const QString bankName = name; // the arguments may be AppState's own
-    const QString bankCode = code;
-    AppState::AccountListSql = Statements::accountList(bankCode);
-    AppState::CurrentBankName = bankName;
-    AppState::CurrentBankCode = bankCode;
-    auto form = std::make_unique<TBankOptionForm>();
-    form->setWindowTitle(bankName + QStringLiteral("----用户列表"));
-    return form;
-}
-
-void TBankOptionForm::openBank(const QString &name, const QString &code)
-{
-    forBank(name, code)->exec();
-}
-
 void TBankOptionForm::setupWindow()
 {
     setObjectName(QStringLiteral("BankOptionForm"));
+    setWindowTitle(m_bank.name + QStringLiteral("----用户列表"));
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
@@ -91,24 +74,23 @@ void TBankOptionForm::setupWindow()
 
 void TBankOptionForm::setupAccounts()
 {
-    m_model = new AccountTableModel(AppState::AccountsConnection(), this);
+    m_model = new AccountTableModel(Connection::accountsName(), this);
     m_model->setObjectName(QStringLiteral("ADOQuery1"));
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text, const QString &detail) {
                 Messages::showError(this, text, detail);
             });
-    // The selected account is this window's current row, never one left by another window.
-    AppState::SelectedAccountId.clear();
+    // The statement lines follow the current account whatever moved it.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &TBankOptionForm::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            &TBankOptionForm::trackSelectedAccount);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::trackSelectedAccount);
+            &TBankOptionForm::followCurrentAccount);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &TBankOptionForm::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &TBankOptionForm::followCurrentAccount);
 }
 
 void TBankOptionForm::setupToolbar()
@@ -158,14 +140,14 @@ void TBankOptionForm::setupGrid()
     connect(m_grid, &AccountGrid::currentRowChanged, this,
             VelmoraApplication::guarded(this, &TBankOptionForm::postOnRowChange));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::trackSelectedAccount));
+            VelmoraApplication::guarded(this, &TBankOptionForm::followCurrentAccount));
     connect(m_grid, &AccountGrid::deleteRequested, this,
             VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
 }
 
 void TBankOptionForm::setupStatements()
 {
-    m_statements = new StatementPane(this);
+    m_statements = new StatementPane(m_bank.code, this);
     paintWhite(m_statements);
     m_splitter->addWidget(m_statements);
     m_splitter->setCollapsible(0, false);
@@ -189,7 +171,7 @@ void TBankOptionForm::setupEditorPanel()
 
 void TBankOptionForm::setupOperations()
 {
-    m_operations = new AccountOperations(m_model, m_grid, m_fieldEditors, this);
+    m_operations = new AccountOperations(m_bank.code, m_model, m_grid, m_fieldEditors, this);
     m_operations->setLineGrid(m_statements->grid());
     connect(m_operations, &AccountOperations::showAccountRequested, this,
             &TBankOptionForm::showAccount);
@@ -218,7 +200,7 @@ void TBankOptionForm::setupPopupMenu()
     QAction *account = m_popup->addAction(QStringLiteral("打印本帐户及明细"));
     account->setObjectName(QStringLiteral("N8"));
     connect(account, &QAction::triggered, this,
-            [this] { AccountReports::previewAccount(m_grid, this); });
+            [this] { AccountReports::previewAccount(m_bank, m_grid, this); });
     m_statements->menu()->addAction(account);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
@@ -252,16 +234,20 @@ void TBankOptionForm::FormShow()
     m_grid->setCurrentRow(0);
     m_grid->clearSelection();
     m_fieldEditors->build(m_grid);
-    trackSelectedAccount();
+    followCurrentAccount();
 }
 
-void TBankOptionForm::trackSelectedAccount()
+QString TBankOptionForm::currentAccountNumber() const
 {
     const int row = m_grid->currentRow();
-    AppState::SelectedAccountId = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
-                                      ? m_model->text(row, QStringLiteral("indexID"))
-                                      : QString();
-    m_statements->follow(AppState::SelectedAccountId);
+    return m_model->isOpen() && row >= 0 && row < m_model->recordCount()
+               ? m_model->text(row, QStringLiteral("indexID"))
+               : QString();
+}
+
+void TBankOptionForm::followCurrentAccount()
+{
+    m_statements->follow(currentAccountNumber());
 }
 
 void TBankOptionForm::showAccount(qint64 key)
@@ -273,7 +259,7 @@ void TBankOptionForm::showAccount(qint64 key)
     const int row = m_model->rowOfKey(key);
     if (row >= 0)
         m_grid->setCurrentRow(row);
-    trackSelectedAccount();
+    followCurrentAccount();
 }
 
 bool TBankOptionForm::openAccountQuery()
@@ -282,7 +268,7 @@ bool TBankOptionForm::openAccountQuery()
         if (m_model->isOpen()) {
             m_model->reload();
         } else {
-            m_model->open(AppState::AccountListSql);
+            m_model->open(TableNames::accountTable(m_bank.code));
             ADOQuery1AfterOpen();
             applyReadOnly();
         }
@@ -296,7 +282,7 @@ bool TBankOptionForm::openAccountQuery()
 // Read-only files: the records show, and the commands that would change them are off.
 void TBankOptionForm::applyReadOnly()
 {
-    if (!Connection::isReadOnly(AppState::AccountsConnection()))
+    if (!Connection::isReadOnly(Connection::accountsName()))
         return;
     m_model->setReadOnly(true);
     m_statements->setReadOnly();
@@ -317,8 +303,8 @@ void TBankOptionForm::ADOQuery1AfterOpen()
     QStringList cellKeys;
     QString layoutPath;
     try {
-        cellKeys = CellFile::hiddenColumns(Paths::cellFile(AppState::CurrentBankCode));
-        layoutPath = Paths::layoutFile(AppState::CurrentBankCode);
+        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code));
+        layoutPath = Paths::layoutFile(m_bank.code);
     } catch (const AppError &) {
         // A code that cannot name a file has neither file: nothing more is hidden or restored.
     }
@@ -385,12 +371,12 @@ void TBankOptionForm::DeleteButtonClick()
 
 void TBankOptionForm::PreviewButtonClick()
 {
-    AccountReports::previewList(m_grid, this);
+    AccountReports::previewList(m_bank, m_grid, this);
 }
 
 void TBankOptionForm::ExportButtonClick()
 {
-    AccountReports::exportList(m_grid, this);
+    AccountReports::exportList(m_bank, m_grid, this);
 }
 
 void TBankOptionForm::DetailButtonClick()
@@ -468,7 +454,7 @@ void TBankOptionForm::saveLayout()
         return;
     static bool toldReadOnly = false; // once a run, not at every close
     try {
-        const QString path = Paths::layoutFile(AppState::CurrentBankCode);
+        const QString path = Paths::layoutFile(m_bank.code);
         if (m_model->isReadOnly() || !StoreFault::isWritable(path))
             throw AppError(StoreFault::readOnlyText(), path, AppError::Kind::ReadOnly);
         m_columns->save(path);

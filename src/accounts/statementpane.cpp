@@ -3,14 +3,14 @@
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
 #include "accounts/statementlineoperations.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
 #include "store/columnfacts.h"
+#include "store/connection.h"
 #include "store/statementlinerecords.h"
-#include "store/statements.h"
+#include "store/tablenames.h"
 #include "store/valuetext.h"
 
 #include <QLabel>
@@ -30,7 +30,8 @@ QVariant numberValue(const QString &text)
 }
 } // namespace
 
-StatementPane::StatementPane(QWidget *parent) : QGroupBox(QStringLiteral("明细"), parent)
+StatementPane::StatementPane(const QString &bankCode, QWidget *parent)
+    : QGroupBox(QStringLiteral("明细"), parent), m_bankCode(bankCode)
 {
     setObjectName(QStringLiteral("StatementPane"));
     setupGrid();
@@ -45,7 +46,7 @@ void StatementPane::setupGrid()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    m_model = new AccountTableModel(AppState::AccountsConnection(), this);
+    m_model = new AccountTableModel(Connection::accountsName(), this);
     m_model->setObjectName(QStringLiteral("StatementLines"));
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text, const QString &detail) {
@@ -81,7 +82,7 @@ void StatementPane::setupTotals()
 
 void StatementPane::setupMenu()
 {
-    m_operations = new StatementLineOperations(m_grid, this);
+    m_operations = new StatementLineOperations(m_bankCode, m_grid, this);
     connect(m_operations, &StatementLineOperations::linesChanged, this,
             &StatementPane::refreshTotals);
     m_menu = new QMenu(this);
@@ -152,8 +153,7 @@ void StatementPane::readLines()
 
 void StatementPane::openLines(const QVariant &number)
 {
-    m_model->open(Statements::statementLineList(AppState::CurrentBankCode),
-                  RowFilter{NumberField, number});
+    m_model->open(TableNames::statementLineTable(m_bankCode), RowFilter{NumberField, number});
     if (!m_columns->isBuilt()) {
         m_grid->setAccountModel(m_model);
         m_columns->build({}, m_layoutPath);
@@ -233,7 +233,7 @@ void StatementPane::readTotals()
     StatementLineRecords::Totals totals;
     try {
         if (!number.isNull())
-            totals = StatementLineRecords(AppState::AccountsConnection(), AppState::CurrentBankCode)
+            totals = StatementLineRecords(Connection::accountsName(), m_bankCode)
                          .totals(number.toLongLong(), money);
         else
             totals.sums.fill(QVariant(0), money.size());

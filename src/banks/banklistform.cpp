@@ -1,32 +1,27 @@
 #include "banks/banklistform.h"
 
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistopener.h"
 #include "banks/cellpaintdelegate.h"
 #include "banks/columnfitter.h"
-#include "shell/appstate.h"
 #include "shell/editorwidth.h"
 #include "shell/fonts.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
 #include "shell/waitcursor.h"
 #include "shell/windowgeometry.h"
-#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/lastbank.h"
-#include "store/connection.h"
 
-#include <QApplication>
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -83,8 +78,10 @@ QToolButton *speedButton(QWidget *parent, const QString &name, const QString &te
 }
 } // namespace
 
-TBankListForm::TBankListForm(QWidget *parent)
-    : QDialog(parent), m_banks(new BankListModel(AppState::CatalogueConnection(), this))
+TBankListForm::TBankListForm(const QString &bankListStatement,
+                             const std::optional<Bank> &earlierBank, QWidget *parent)
+    : QDialog(parent), m_bankListStatement(bankListStatement), m_earlierBank(earlierBank),
+      m_banks(new BankListModel(Connection::catalogueName(), this))
 {
     setupWindow();
     setupTopPanel();
@@ -258,7 +255,7 @@ void TBankListForm::FormShow()
 bool TBankListForm::loadLastBank()
 {
     try {
-        if (const std::optional<LastBank::Bank> lastBank = LastBank::read())
+        if (const std::optional<Bank> lastBank = LastBank::read())
             m_lastBankEdit->setText(lastBank->name);
     } catch (const AppError &error) {
         ShowDatabaseError(error);
@@ -270,7 +267,7 @@ bool TBankListForm::loadLastBank()
 void TBankListForm::loadBankList()
 {
     try {
-        m_banks->load(AppState::BankListSql);
+        m_banks->load(m_bankListStatement);
     } catch (const AppError &error) {
         ShowDatabaseError(error);
         return;
@@ -328,22 +325,21 @@ void TBankListForm::OKButtonClick()
         return;
     // The name as the row holds it now: handed over by the editor, stored or not.
     const int row = currentRow();
-    const QString name = m_banks->text(row, BankListModel::nameField());
-    const QString code = m_banks->text(row, BankListModel::codeField());
-    AppState::CurrentBankName = name;
-    AppState::CurrentBankCode = code;
-    if (BlankText::isBlank(code)) {
+    const Bank bank{m_banks->text(row, BankListModel::nameField()),
+                    m_banks->text(row, BankListModel::codeField())};
+    if (BlankText::isBlank(bank.code)) {
         ShowInfo(this, IncompleteBank);
         return;
     }
-    const QString problem = BankCode::problem(code);
+    const QString problem = BankCode::problem(bank.code);
     if (!problem.isEmpty()) {
         ShowWarning(this, problem);
         return;
     }
-    if (accountTableMissing() || !rememberLastBank())
+    // A bank without its account table is not remembered.
+    if (!AccountListOpener::tableFound(bank, this) || !rememberLastBank(bank))
         return;
-    openAccountList(true);
+    openAccountList(bank, true);
 }
 
 void TBankListForm::DBGridEh1DblClick()
@@ -356,16 +352,15 @@ void TBankListForm::LastBankButtonClick()
     if (!storeTypedName())
         return;
     // A failure to read goes to the error handler.
-    if (const std::optional<LastBank::Bank> lastBank = LastBank::read()) {
-        AppState::CurrentBankName = lastBank->name;
-        AppState::CurrentBankCode = lastBank->code;
-    }
-    if (BlankText::isBlank(AppState::CurrentBankName) ||
-        BlankText::isBlank(AppState::CurrentBankCode))
-        RaiseMissingParameter();
-    if (accountTableMissing())
+    std::optional<Bank> bank = LastBank::read();
+    if (!bank)
+        bank = m_earlierBank;
+    if (!bank) {
+        Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
         return;
-    openAccountList(false);
+    }
+    AccountListOpener::requireComplete(*bank);
+    openAccountList(*bank, false);
 }
 
 void TBankListForm::CancelButtonClick()
@@ -396,17 +391,17 @@ void TBankListForm::done(int result)
 }
 
 // A table that cannot be read is reported here; a write that fails goes to the error handler.
-bool TBankListForm::rememberLastBank()
+bool TBankListForm::rememberLastBank(const Bank &bank)
 {
     // Read-only files still show their accounts; only the last bank is not remembered.
-    if (Connection::isReadOnly(AppState::CatalogueConnection())) {
+    if (Connection::isReadOnly(Connection::catalogueName())) {
         Messages::showStatusNote(
             QStringLiteral("数据文件是只读的，本次选择的银行没有记为最近使用。"));
         return true;
     }
     const WaitCursor waiting;
     try {
-        LastBank::remember(AppState::CurrentBankName, AppState::CurrentBankCode);
+        LastBank::remember(bank.name, bank.code);
     } catch (const LastBank::Unreadable &error) {
         ShowDatabaseError(error);
         return false;
@@ -431,40 +426,14 @@ bool TBankListForm::storeTypedName()
     return true;
 }
 
-// Checked before T_LastBank is written: a bank without its account table is not remembered.
-bool TBankListForm::accountTableMissing()
+void TBankListForm::openAccountList(const Bank &bank, bool showInLastBankEdit)
 {
-    const QString missing =
-        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
-    if (!missing.isEmpty())
-        ShowWarning(this, missing);
-    return !missing.isEmpty();
-}
-
-void TBankListForm::openAccountList(bool showInLastBankEdit)
-{
-    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
-    tellBankUsed(AppState::CurrentBankName);
+    if (!AccountListOpener::open(bank, this))
+        return;
+    m_earlierBank = bank;
+    emit bankUsed(bank);
     if (showInLastBankEdit)
-        m_lastBankEdit->setText(AppState::CurrentBankName);
-}
-
-// The main window connects bankUsed(). A dialog opened without it (a test's, say) still updates
-// a top-level window named MainForm, if there is one.
-void TBankListForm::tellBankUsed(const QString &name)
-{
-    if (isSignalConnected(QMetaMethod::fromSignal(&TBankListForm::bankUsed))) {
-        emit bankUsed(name);
-        return;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() != QLatin1String("MainForm"))
-            continue;
-        if (auto *button = window->findChild<QToolButton *>(QStringLiteral("LastUseButton")))
-            button->setText(name);
-        return;
-    }
+        m_lastBankEdit->setText(bank.name);
 }
 
 int TBankListForm::currentRow() const

@@ -1,10 +1,9 @@
 #include "shell/mainform.h"
 
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistopener.h"
 #include "banks/banklistform.h"
 #include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
-#include "shell/appstate.h"
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
 #include "shell/cataloguepicture.h"
@@ -18,15 +17,12 @@
 #include "shell/templateimport.h"
 #include "shell/textdecoder.h"
 #include "shell/velmoraapplication.h"
-#include "store/accounttable.h"
 #include "store/apperror.h"
-#include "store/blanktext.h"
 #include "store/catalogue.h"
 #include "store/connection.h"
-#include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/lastbank.h"
 #include "store/paths.h"
-#include "store/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -287,8 +283,7 @@ void TMainForm::setupTimers()
 void TMainForm::FormCreate()
 {
     QDir().mkpath(Paths::configDir());
-    AppState::CurrentCategory = QStringLiteral("1");
-    configureConnections();
+    DatabaseConnections::configure();
     switch (ServerStart(this, &TMainForm::reconnect).run()) {
     case ServerStart::Outcome::Quit:
         m_leaving = true;
@@ -330,28 +325,16 @@ void TMainForm::quitFromMainLoop()
     });
 }
 
-void TMainForm::configureConnections()
-{
-    const QString password = Settings::databasePassword();
-    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::dataDir() +
-                                         ConnectionString::accountsRest(password);
-    AppState::CatalogueConnectionString +=
-        Paths::dataDir() + ConnectionString::catalogueRest(password);
-    Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
-    Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
-}
-
 // The connections let go of what they had open and follow velmora.ini anew; they reopen on
 // first use.
 void TMainForm::reconnect()
 {
-    Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
-    Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
+    DatabaseConnections::configure();
 }
 
 void TMainForm::readLastBank()
 {
-    std::optional<LastBank::Bank> lastBank;
+    std::optional<Bank> lastBank;
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
@@ -403,7 +386,7 @@ void TMainForm::resizeSettled()
 
 void TMainForm::PrivateButtonClick()
 {
-    loadCategory(QStringLiteral("1"));
+    loadCategory(1);
 }
 
 void TMainForm::InputButtonClick()
@@ -412,18 +395,18 @@ void TMainForm::InputButtonClick()
     if (!TemplateImport::run(this, &TMainForm::reconnect))
         return;
     readLastBank();
-    loadCategory(AppState::CurrentCategory);
+    loadCategory(m_category);
 }
 
 void TMainForm::PublicButtonClick()
 {
-    loadCategory(QStringLiteral("2"));
+    loadCategory(2);
 }
 
-void TMainForm::loadCategory(const QString &category)
+void TMainForm::loadCategory(int category)
 {
     m_shownUntouched = false;
-    AppState::CurrentCategory = category;
+    m_category = category;
     m_listView->clear();
     m_listView->setIconSize(CataloguePicture::cellSize());
 
@@ -434,10 +417,10 @@ void TMainForm::loadCategory(const QString &category)
     CataloguePicture pictures;
     const int inView = entriesInView();
     // A screenful per read, and not a handful: the window may have grown since the load.
-    auto late = std::make_shared<LatePictures>(category.toInt(), inView, qMax(inView, 64));
+    auto late = std::make_shared<LatePictures>(category, inView, qMax(inView, 64));
     std::optional<AppError> badPicture;
     try {
-        Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
+        Catalogue::read(category, [&](const Catalogue::Entry &entry) {
             try {
                 const int position = m_listView->count();
                 QIcon picture;
@@ -487,7 +470,7 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
 
     std::optional<QString> bankList;
     try {
-        bankList = Catalogue::bankListStatement(AppState::CurrentCategory.toInt(), caption);
+        bankList = Catalogue::bankListStatement(m_category, caption);
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
@@ -495,10 +478,9 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     try {
         if (!bankList)
             throw AppError(DataError);
-        AppState::BankListSql = *bankList;
-        auto dialog = std::make_unique<TBankListForm>();
+        auto dialog = std::make_unique<TBankListForm>(*bankList, m_lastBank);
         dialog->setWindowTitle(caption + QStringLiteral("----列表"));
-        connect(dialog.get(), &TBankListForm::bankUsed, m_lastUseButton, &QToolButton::setText);
+        connect(dialog.get(), &TBankListForm::bankUsed, this, &TMainForm::bankUsed);
         dialog->exec();
     } catch (const std::exception &) {
         // Whatever went wrong, the user is told the same thing.
@@ -508,32 +490,29 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
 
 void TMainForm::LastUseButtonClick()
 {
-    std::optional<LastBank::Bank> lastBank;
+    std::optional<Bank> bank;
     try {
-        lastBank = LastBank::read();
+        bank = LastBank::read();
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
     }
-    if (lastBank) {
-        AppState::CurrentBankName = lastBank->name;
-        AppState::CurrentBankCode = lastBank->code;
-    } else {
-        // A bank chosen earlier in this run still opens.
+    if (!bank) {
         Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
+        // A bank chosen earlier in this run still opens; without one, that was all.
+        bank = m_lastBank;
+        if (!bank)
+            return;
     }
-    if (BlankText::isBlank(AppState::CurrentBankName) ||
-        BlankText::isBlank(AppState::CurrentBankCode))
-        RaiseMissingParameter();
-    const QString missing =
-        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
-    if (!missing.isEmpty()) {
-        ShowWarning(this, missing);
-        return;
-    }
+    AccountListOpener::requireComplete(*bank);
+    if (AccountListOpener::open(*bank, this))
+        bankUsed(*bank);
+}
 
-    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
-    m_lastUseButton->setText(AppState::CurrentBankName);
+void TMainForm::bankUsed(const Bank &bank)
+{
+    m_lastBank = bank;
+    m_lastUseButton->setText(bank.name);
 }
 
 // The account windows are modal: none is open while this runs, so the switch happens at once.
@@ -543,11 +522,10 @@ void TMainForm::DataButtonClick()
         return;
     reconnect();
     // A bank chosen on the other database may not be on this one.
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
+    m_lastBank.reset();
     m_lastUseButton->setText(QStringLiteral("最近使用"));
     readLastBank();
-    loadCategory(AppState::CurrentCategory);
+    loadCategory(m_category);
 }
 
 void TMainForm::SpeedButton3Click()

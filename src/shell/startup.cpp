@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include "access/importcommand.h"
-#include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/fontconfigwarmup.h"
 #include "shell/fonts.h"
@@ -15,8 +14,7 @@
 #include "shell/velmoraapplication.h"
 #include "shell/windowgeometry.h"
 #include "store/apperror.h"
-#include "store/connection.h"
-#include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/datafolder.h"
 #include "store/datalock.h"
 #include "store/fileswap.h"
@@ -103,9 +101,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         setIdentity();
         QtTranslation::install(app);
         WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
-        Connection::create(AppState::AccountsConnection());
-        Connection::create(AppState::CatalogueConnection());
-        AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+        DatabaseConnections::create();
 
         GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());
@@ -137,8 +133,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             mainForm->showMaximized();
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
-        Connection::release(AppState::AccountsConnection());
-        Connection::release(AppState::CatalogueConnection());
+        DatabaseConnections::release();
         if (mayEndProcess(end)) {
             // What remains is memory and window-system resources, which the system reclaims at
             // once; taking the widgets apart would wait for the display server to finish with

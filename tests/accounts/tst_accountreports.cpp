@@ -7,9 +7,9 @@
 #include "reports/reportexport.h"
 #include "reports/reporttable.h"
 #include "reports/statementlines.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "store/connection.h"
 #include "testwidgets.h"
 
 #include <QApplication>
@@ -104,8 +104,7 @@ void AccountReportsTest::list_followsGridOrderAndShownColumns()
 
 void AccountReportsTest::exportButton_writesFileNamedAfterBankAndDate()
 {
-    auto form = AccountWindow::open("B01");
-    AppState::CurrentBankName = QStringLiteral("青禾/银行");
+    auto form = AccountWindow::open("B01", QStringLiteral("青禾/银行"));
     QToolButton *exportButton = TestWidgets::button(form.get(), "ExportButton");
     QCOMPARE(exportButton->text(), QStringLiteral("导出"));
     QCOMPARE(exportButton->size(), TestWidgets::button(form.get(), "ExitButton")->size());
@@ -149,7 +148,7 @@ void AccountReportsTest::print_previewsOrSaysThereIsNothing()
 void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()
 {
     auto form = AccountWindow::open("B01");
-    const StatementLines lines(AppState::AccountsConnection(), "B01", 1);
+    const StatementLines lines(Connection::accountsName(), "B01", 1);
     const ReportTable &table = lines.table();
     QStringList titles;
     for (const ReportColumn &column : table.columns())
@@ -172,7 +171,7 @@ void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()
 
     // Lines that cannot be read: said, nothing printed.
     MessageCatcher catcher;
-    QSqlQuery(QSqlDatabase::database(AppState::AccountsConnection()))
+    QSqlQuery(QSqlDatabase::database(Connection::accountsName()))
         .exec("DROP TABLE \"帐户明细_B01\"");
     form->findChild<QAction *>("N8")->trigger();
     QCOMPARE(catcher.boxes().size(), 1);

@@ -6,7 +6,6 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"

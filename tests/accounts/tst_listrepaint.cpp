@@ -3,7 +3,6 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "testmain.h"
@@ -97,7 +96,6 @@ void ListRepaintTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 

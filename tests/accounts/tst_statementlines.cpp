@@ -6,7 +6,6 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/inifile.h"
@@ -120,7 +119,6 @@ void StatementLinesTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
     QLocale::setDefault(QLocale::c());
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }

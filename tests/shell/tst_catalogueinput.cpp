@@ -5,7 +5,6 @@
 #include "banks/banklistform.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -99,7 +98,6 @@ void CatalogueInputTest::initTestCase()
         QSKIP(qPrintable(g_noSession));
     }
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "no X server came up");
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 }
 
 void CatalogueInputTest::clickEntry(QListWidget *view, int row, int clicks)
@@ -178,8 +176,7 @@ void CatalogueInputTest::bankDialog_tabCyclesAndKeysChoose()
     QDir().mkpath(fixture.path("Config"));
     fixture.connect();
     MessageCatcher catcher;
-    AppState::BankListSql = QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList");
-    TBankListForm dialog;
+    TBankListForm dialog(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(focusName(), QStringLiteral("DBGridEh1"));

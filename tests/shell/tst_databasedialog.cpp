@@ -1,7 +1,6 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
 #include "shell/databasedialog.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -139,7 +138,6 @@ private:
 void DatabaseDialogTest::init()
 {
     ServerPassword::clear();
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 

@@ -9,7 +9,6 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "shell/velmoraapplication.h"
@@ -168,12 +167,6 @@ private slots:
 
 void HostileDataTest::init()
 {
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
-    AppState::AccountListSql.clear();
-    AppState::BankListSql.clear();
-    AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 

@@ -1,7 +1,6 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
 #include "store/connection.h"
@@ -85,7 +84,6 @@ private:
 void ServerStartTest::init()
 {
     ServerPassword::clear();
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
     qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
 }

@@ -1,6 +1,5 @@
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/instanceguard.h"
 #include "shell/mainform.h"
 #include "shell/messages.h"
@@ -77,7 +76,6 @@ private slots:
 
 void StartupTest::init()
 {
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -156,7 +154,7 @@ void StartupTest::mainForm_lastUseButtonFromLastBank()
     auto *button = form.findChild<QToolButton *>("LastUseButton");
     QVERIFY(button);
     QCOMPARE(button->text(), caption);
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QCOMPARE(form.currentCategory(), 1);
 }
 
 void StartupTest::mainForm_unreadableCatalogue_showsDatabaseError()
@@ -294,11 +292,11 @@ void StartupTest::mainForm_createsConfigFolderAndConnectionStrings()
     MessageCatcher catcher;
     TMainForm form;
     QVERIFY(QDir(fixture.path("Config")).exists());
-    QCOMPARE(AppState::AccountsConnectionString,
+    QCOMPARE(Connection::connectionString(Connection::accountsName()),
              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
                  "DATA\\mydb.MDB;Persist Security Info=False;Jet OLEDB:Database "
                  "Password=Secret;Pass=1");
-    QCOMPARE(AppState::CatalogueConnectionString,
+    QCOMPARE(Connection::connectionString(Connection::catalogueName()),
              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
                  "DATA\\BankSQL.MDB;Persist Security Info=False;Jet OLEDB:Database "
                  "Password=Secret;Pass=1");

@@ -10,7 +10,9 @@ class TBankOptionForm;
 class AccountWindow
 {
 public:
-    static std::unique_ptr<TBankOptionForm> open(const QString &bankCode);
+    // The bank's name is "银行<code>" unless given.
+    static std::unique_ptr<TBankOptionForm> open(const QString &bankCode,
+                                                 const QString &bankName = {});
     // Column titles in the order the grid shows them, hidden columns left out.
     static QStringList shownTitles(const QTableView *grid);
 };
