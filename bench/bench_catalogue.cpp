@@ -2,12 +2,12 @@
 #include "benchfolder.h"
 #include "benchtiming.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/databaseconnections.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QBuffer>
 #include <QDir>

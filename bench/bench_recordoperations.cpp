@@ -7,8 +7,6 @@
 #include "benchfolder.h"
 #include "benchserver.h"
 #include "benchtiming.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accountrecords.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
@@ -17,6 +15,8 @@
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 // processor time of each run is shown beside it: on a busy machine it wanders less than the
 // time on the clock.
 #include "benchtiming.h"
-#include "shell/fonts.h"
 #include "shell/startup.h"
 #include "store/paths.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,12 +7,12 @@
 #include "accounts/statementpane.h"
 #include "benchfolder.h"
 #include "benchtiming.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>

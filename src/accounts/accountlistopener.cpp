@@ -1,11 +1,11 @@
 #include "accounts/accountlistopener.h"
 
 #include "accounts/bankoptionform.h"
-#include "shell/messages.h"
 #include "store/accounttable.h"
 #include "store/bankcode.h"
 #include "store/blanktext.h"
 #include "store/connection.h"
+#include "widgets/messages.h"
 
 bool AccountListOpener::open(const Bank &bank, QWidget *parent)
 {

@@ -2,13 +2,13 @@
 
 #include "accounts/accountgrid.h"
 #include "accounts/fieldeditorpanel.h"
-#include "shell/messages.h"
 #include "store/accountrecords.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/pendingrows.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 #include <QLocale>

@@ -6,10 +6,10 @@
 #include "reports/reportpreview.h"
 #include "reports/reportview.h"
 #include "reports/statementlines.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/connection.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <memory>

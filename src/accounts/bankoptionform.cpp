@@ -8,9 +8,6 @@
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/statementpane.h"
 #include "accounts/statementsplitter.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
-#include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
@@ -19,6 +16,9 @@
 #include "store/pendingrows.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
+#include "widgets/windowgeometry.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

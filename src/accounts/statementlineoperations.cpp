@@ -2,11 +2,11 @@
 
 #include "accounts/accountgrid.h"
 #include "accounts/accountrowdelegate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/statementlinerecords.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 

@@ -3,7 +3,6 @@
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
 #include "accounts/statementlineoperations.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
@@ -12,6 +11,7 @@
 #include "store/statementlinerecords.h"
 #include "store/tablenames.h"
 #include "store/valuetext.h"
+#include "widgets/messages.h"
 
 #include <QLabel>
 #include <QMenu>

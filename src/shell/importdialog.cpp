@@ -1,8 +1,8 @@
 #include "shell/importdialog.h"
 
 #include "access/accessimport.h"
-#include "shell/messages.h"
 #include "store/apperror.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -7,10 +7,10 @@
 #include "reports/reportexport.h"
 #include "reports/reporttable.h"
 #include "reports/statementlines.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 #include "banks/banklistform.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "testdb.h"
 #include "testmain.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCheckBox>
 #include <QDir>

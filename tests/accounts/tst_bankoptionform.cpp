@@ -4,8 +4,6 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/inifile.h"
@@ -13,6 +11,8 @@
 #include "testdb.h"
 #include "testmain.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,13 +6,13 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testwidgets.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "testmain.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <QImage>

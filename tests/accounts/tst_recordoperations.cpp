@@ -3,8 +3,6 @@
 #include "accounts/fieldeditorpanel.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
@@ -12,6 +10,8 @@
 #include "testdb.h"
 #include "testmain.h"
 #include "testtables.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QLineEdit>

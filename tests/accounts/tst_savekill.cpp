@@ -4,11 +4,11 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "killharness.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

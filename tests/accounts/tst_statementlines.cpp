@@ -6,13 +6,13 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/inifile.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testschema.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>

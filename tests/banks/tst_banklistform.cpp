@@ -2,13 +2,13 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/banklistmodel.h"
 #include "store/connection.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testschema.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -6,13 +6,13 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testdb.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 #include "xsession.h"
 
 #include <QDialog>

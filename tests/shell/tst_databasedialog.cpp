@@ -3,7 +3,6 @@
 #include "modalanswerer.h"
 #include "shell/databasedialog.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -14,6 +13,7 @@
 #include "testpicture.h"
 #include "testschema.h"
 #include "testserver.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QFile>

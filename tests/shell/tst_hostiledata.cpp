@@ -10,8 +10,6 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -20,6 +18,8 @@
 #include "testpicture.h"
 #include "testschema.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,15 +3,15 @@
 #include "modalanswerer.h"
 #include "shell/artwork.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/textdecoder.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testmain.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/textdecoder.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QBuffer>
 #include <QDialog>

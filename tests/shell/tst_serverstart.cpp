@@ -2,7 +2,6 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -11,6 +10,7 @@
 #include "testmain.h"
 #include "testschema.h"
 #include "testserver.h"
+#include "widgets/messages.h"
 
 #include <QAbstractButton>
 #include <QDir>

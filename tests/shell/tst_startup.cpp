@@ -2,13 +2,13 @@
 #include "messagecatcher.h"
 #include "shell/instanceguard.h"
 #include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testmain.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
