@@ -2,11 +2,14 @@
 // number given): opening the window (columns built, first rows painted), jumping to the last
 // row, sorting, finding and reopening, with the resident memory of the process, next to a read
 // of all rows with the bare SQLite library, and the larger bank beside the smaller. Given a
-// server (benchserver.h), the 100,000 accounts are measured on it too, beside SQLite.
+// server (benchserver.h), each size is measured on it too: beside SQLite, beside a read of all
+// rows with the bare libpq library, and the program's copy beside psql's \copy.
 #include "accounts/accountgrid.h"
 #include "accounts/bankoptionform.h"
 #include "benchfolder.h"
+#include "benchgoal.h"
 #include "benchserver.h"
+#include "benchserverfloor.h"
 #include "benchtiming.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
@@ -35,6 +38,13 @@ namespace {
 const int Opens = 7;
 int Accounts = 100000;
 const QString BankCode = QStringLiteral("B99");
+
+// The bank's whole account table, as the bare library reads it.
+QByteArray wholeTableSql()
+{
+    return (QStringLiteral("SELECT * FROM ") + TableNames::quote(TableNames::accountTable(BankCode)))
+        .toUtf8();
+}
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -116,9 +126,7 @@ Span bareRead(const QString &path)
         check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
               "open");
         sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = (QStringLiteral("SELECT * FROM ") +
-                                TableNames::quote(TableNames::accountTable(BankCode)))
-                                   .toUtf8();
+        const QByteArray sql = wholeTableSql();
         check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
         const int columns = sqlite3_column_count(statement);
         qint64 rows = 0;
@@ -175,8 +183,8 @@ void ratio(const char *what, const Span &value, const Span &reference, double go
 {
     const double wall = value.wall / reference.wall;
     const double cpu = value.cpu / reference.cpu;
-    std::printf("%-46s %9.2f x  %9.2f x   goal <= %.2f: %s\n", what, wall, cpu, goal,
-                cpu <= goal ? (wall <= goal ? "met" : "met in CPU time") : "NOT MET");
+    std::printf("%-46s %9.2f x  %9.2f x   %s\n", what, wall, cpu,
+                goalText(goal, goalVerdict(wall, cpu, goal)).constData());
 }
 
 // One figure for the comparison of the sizes, read back by the parent process.
@@ -303,32 +311,116 @@ ListFigures measureList()
 void beside(const char *what, const Span &server, const Span &sqlite)
 {
     const double ratio = server.wall / sqlite.wall;
-    std::printf("%-46s %9.1f ms %9.1f ms %7.2f x  goal <= 3.00: %s\n", what, server.wall,
-                sqlite.wall, ratio, ratio <= 3 ? "met" : "NOT MET");
+    std::printf("%-46s %9.1f ms %9.1f ms %7.2f x  %s\n", what, server.wall, sqlite.wall, ratio,
+                goalText(3, goalVerdict(ratio, 3)).constData());
 }
 
-void measureOnServer(const ListFigures &sqlite)
+// A server figure beside another of the same run, by the wall clock alone.
+void serverRatio(const char *what, double value, double reference, double goal)
 {
+    const double ratio = value / reference;
+    std::printf("%-46s %9.2f x               %s\n", what, ratio,
+                goalText(goal, goalVerdict(ratio, goal)).constData());
+}
+
+// The account table as CSV, for psql's \copy: the floor the program's copy is set beside.
+void writeCsv(const QString &database, const QString &path)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+          "open");
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = wholeTableSql();
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
+    FILE *out = std::fopen(path.toUtf8().constData(), "w");
+    if (!out)
+        qFatal("cannot write %s", qPrintable(path));
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                std::fputc(',', out);
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                std::fprintf(out, "%lld", sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                std::fprintf(out, "%.17g", sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                std::fprintf(
+                    out, "\"%s\"",
+                    QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)))
+                        .replace("\"", "\"\"")
+                        .constData());
+            }
+        }
+        std::fputc('\n', out);
+    }
+    std::fclose(out);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void measureOnServer(const ListFigures &sqlite, const QString &database)
+{
+    // Made beforehand, not timed: psql's floor starts from the rows as text.
+    const QString csv = QFileInfo(database).dir().filePath(QStringLiteral("accounts.csv"));
+    writeCsv(database, csv);
     std::printf("\ncopying the bank to the server ...\n");
     std::fflush(stdout);
     BenchServer server;
     const ListFigures on = measureList();
-    std::printf("\n%d accounts on PostgreSQL (%s, copied in %.1f s)\n", Accounts,
-                qPrintable(server.where()), server.loadSeconds());
+    const BenchServerFloor floor(server.settings());
+    const QString table =
+        QStringLiteral("accounts.") + TableNames::quote(TableNames::accountTable(BankCode));
+    floor.read(table, Accounts); // the table into the server's cache, as for the list
+    Span bare = floor.read(table, Accounts);
+    for (int i = 0; i < 2; ++i)
+        bare = best(bare, floor.read(table, Accounts));
+    const double psqlSeconds =
+        floor.psqlCopy(QStringLiteral("CREATE TABLE accounts.copy_floor (LIKE %1)").arg(table),
+                       QStringLiteral("accounts.copy_floor"), csv);
+    QFile::remove(csv);
+
+    std::printf("\n%d accounts on PostgreSQL (%s)\n", Accounts, qPrintable(server.where()));
     std::printf("%-46s %12s %12s %8s\n", "", "server", "SQLite", "ratio");
-    beside("window open: columns built, first rows shown", on.open, sqlite.open);
-    beside("first open of the process", on.firstOpen, sqlite.firstOpen);
-    beside("open until every key is read", on.keysDone, sqlite.keysDone);
-    beside("jump to the last row (Ctrl+End), keys read", on.last, sqlite.last);
-    beside("jump to the last row at once after opening", on.lastAtOnce, sqlite.lastAtOnce);
-    beside("sort by a money column (title click)", on.sort, sqlite.sort);
-    beside("back to storage order", on.unsort, sqlite.unsort);
-    beside("find a text near the end (best of 3)", on.find, sqlite.find);
-    beside("find an account number near the end", on.findDigits, sqlite.findDigits);
-    beside("reopen the list", on.reopen, sqlite.reopen);
+    const bool small = Accounts <= 100000;
+    const auto compare = [&](const char *what, const Span &onServer, const Span &onSqlite) {
+        if (small) {
+            beside(what, onServer, onSqlite);
+        } else {
+            // A million is judged against the server's own floor and its 100,000 below.
+            std::printf("%-46s %9.1f ms %9.1f ms %7.2f x\n", what, onServer.wall, onSqlite.wall,
+                        onServer.wall / onSqlite.wall);
+        }
+    };
+    compare("window open: columns built, first rows shown", on.open, sqlite.open);
+    compare("first open of the process", on.firstOpen, sqlite.firstOpen);
+    compare("open until every key is read", on.keysDone, sqlite.keysDone);
+    compare("jump to the last row (Ctrl+End), keys read", on.last, sqlite.last);
+    compare("jump to the last row at once after opening", on.lastAtOnce, sqlite.lastAtOnce);
+    compare("sort by a money column (title click)", on.sort, sqlite.sort);
+    compare("back to storage order", on.unsort, sqlite.unsort);
+    compare("find a text near the end (best of 3)", on.find, sqlite.find);
+    compare("find an account number near the end", on.findDigits, sqlite.findDigits);
+    compare("reopen the list", on.reopen, sqlite.reopen);
     std::printf("%-46s %9.1f ms %9.1f ms   (this process's CPU: open, sort, find)\n", "",
                 on.open.cpu + on.sort.cpu + on.find.cpu,
                 sqlite.open.cpu + sqlite.sort.cpu + sqlite.find.cpu);
+    std::printf("%-46s %9.1f ms\n", "bare libpq: read all rows, every value", bare.wall);
+    serverRatio("  find a text / bare libpq read", on.find.wall, bare.wall, 0.5);
+    serverRatio("  find a number / bare libpq read", on.findDigits.wall, bare.wall, 0.5);
+    std::printf("%-46s %9.1f MB\n", "resident with the bank open", on.rssOpen);
+    std::printf("%-46s %9.1f s %10.1f s\n", "the program's copy to the server; psql \\copy",
+                server.loadSeconds(), psqlSeconds);
+    serverRatio("  copy / psql \\copy of the same rows (CSV)", server.loadSeconds(), psqlSeconds,
+                2);
+    result("server_open", on.open);
+    result("server_last", on.last);
+    result("server_rss", {qMax(on.rssOpen, on.rssEnd), qMax(on.rssOpen, on.rssEnd)});
 }
 
 int runSize(int accounts)
@@ -368,6 +460,7 @@ int runSize(int accounts)
     row("find a text near the end (best of 3)", f.find);
     ratio("  find / bare read", f.find, bare, 0.5);
     row("find an account number near the end", f.findDigits);
+    ratio("  find a number / bare read", f.findDigits, bare, 0.5);
     row("reopen the list", f.reopen);
     std::printf("%-46s %9.1f MB\n", "resident with the bank open", f.rssOpen);
     std::printf("%-46s %9.1f MB\n", "resident before the window", rssBefore);
@@ -377,14 +470,10 @@ int runSize(int accounts)
     result("open", f.open);
     result("last", f.last);
     result("rss", {qMax(f.rssOpen, f.rssEnd), qMax(f.rssOpen, f.rssEnd)});
-    result("find", f.find);
-    result("sort", f.sort);
-    result("bare", bare);
     std::fflush(stdout);
 
-    // The server beside SQLite at the size a clerk's office has.
-    if (BenchServer::requested() && Accounts <= 100000)
-        measureOnServer(f);
+    if (BenchServer::requested())
+        measureOnServer(f, database);
     Connection::release(Connection::accountsName());
     return 0;
 }
@@ -434,11 +523,16 @@ int main(int argc, char *argv[])
     ratio("open", large.value("open"), small.value("open"), 1.5);
     ratio("jump to the last row", large.value("last"), small.value("last"), 1.5);
     const double rss = large.value("rss").wall / small.value("rss").wall;
-    std::printf("%-46s %9.2f x               goal <= 2.00: %s\n", "resident memory", rss,
-                rss <= 2 ? "met" : "NOT MET");
-    ratio("find / bare read at 1,000,000", large.value("find"), large.value("bare"), 0.5);
-    ratio("sort / bare read at 1,000,000", large.value("sort"), large.value("bare"), 0.75);
-    ratio("find / bare read at 100,000", small.value("find"), small.value("bare"), 0.5);
-    ratio("sort / bare read at 100,000", small.value("sort"), small.value("bare"), 0.75);
+    std::printf("%-46s %9.2f x               %s\n", "resident memory", rss,
+                goalText(2, goalVerdict(rss, 2)).constData());
+    // Find and sort against the bare read are each size's own lines above.
+    if (small.contains("server_open") && large.contains("server_open")) {
+        std::printf("\nthe server: 1,000,000 accounts beside 100,000, same run\n");
+        serverRatio("open", large.value("server_open").wall, small.value("server_open").wall, 1.5);
+        serverRatio("jump to the last row", large.value("server_last").wall,
+                    small.value("server_last").wall, 1.5);
+        serverRatio("resident memory", large.value("server_rss").wall,
+                    small.value("server_rss").wall, 2);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times a category load of a large catalogue in the main window: read, pictures, items, paint.
 #include "benchfolder.h"
+#include "benchgoal.h"
 #include "benchtiming.h"
 #include "shell/mainform.h"
 #include "store/connection.h"
@@ -163,9 +164,11 @@ int main(int argc, char *argv[])
     std::printf("  category switch, worst of %d: %8.1f ms\n", Runs, worst);
     std::printf("  then scrolled to the end:     %8.1f  %8.1f ms\n", toEnd.wall, toEnd.cpu);
     const double ratio = first.wall / typical.wall;
-    std::printf("  first show / switch:          %8.2f  %8.2f x  goal <= 2.00: %s\n", ratio,
-                first.cpu / typical.cpu, ratio <= 2 ? "met" : "NOT MET");
-    std::printf("  limit %.0f ms: %s\n", LimitMs, worst < LimitMs ? "met" : "MISSED");
+    const double cpuRatio = first.cpu / typical.cpu;
+    std::printf("  first show / switch:          %8.2f  %8.2f x  %s\n", ratio, cpuRatio,
+                goalText(2, goalVerdict(ratio, cpuRatio, 2)).constData());
+    std::printf("  category switch, worst:       %8.1f ms     %s\n", worst,
+                goalText(LimitMs, goalVerdict(worst, LimitMs), " ms").constData());
     DatabaseConnections::release();
     return 0;
 }

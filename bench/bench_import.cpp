@@ -4,6 +4,7 @@
 // VELMORA_ACCESS_BIG (the .mdb or its .mdb.xz) or at ../shared/fixtures/access-big/myDB.mdb.xz
 // beside the project.
 #include "access/accessimport.h"
+#include "benchgoal.h"
 #include "store/apperror.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
     const double ratio = median(ratios);
-    std::printf("median   %12.2f s %12.2f s %6.2f x  (goal <= %.1f: %s)\n", median(floors),
-                median(imports), ratio, Goal, ratio <= Goal ? "met" : "MISSED");
+    std::printf("median   %12.2f s %12.2f s %6.2f x  %s\n", median(floors), median(imports), ratio,
+                goalText(Goal, goalVerdict(ratio, Goal)).constData());
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times the print preview of a 10,000-account list until its pages are ready: our page-by-page
 // QPainter report next to a QTextDocument table of the same rows rendered into the same preview.
+#include "benchgoal.h"
 #include "reports/reportdocument.h"
 #include "reports/reportpainter.h"
 #include "reports/reportpreview.h"
@@ -107,6 +108,6 @@ int main(int argc, char *argv[])
     std::printf("  QPainter page by page:   %9.1f ms  (%d pages)\n", ours, ourPages);
     std::printf("  QTextDocument table:     %9.1f ms  (%d pages, reference)\n", reference,
                 referencePages);
-    std::printf("  ratio %.3f (goal <= %.2f): %s\n", ratio, Goal, ratio <= Goal ? "met" : "MISSED");
+    std::printf("  ratio %.3f   %s\n", ratio, goalText(Goal, goalVerdict(ratio, Goal)).constData());
     return 0;
 }

@@ -4,6 +4,7 @@
 // the offscreen platform and, when there is a display (scripts/bench starts Xvfb), on it. The
 // processor time of each run is shown beside it: on a busy machine it wanders less than the
 // time on the clock.
+#include "benchgoal.h"
 #include "benchtiming.h"
 #include "shell/startup.h"
 #include "store/paths.h"
@@ -131,9 +132,11 @@ void measure(const QString &platform)
                 "start-up until the catalogue is painted", a.wall, a.cpu);
     std::printf("%-10s %-42s %8.1f ms   processor %6.1f ms\n", "",
                 "empty main window with one label", b.wall, b.cpu);
-    const bool met = a.wall / b.wall <= Goal && (b.cpu <= 0 || a.cpu / b.cpu <= Goal);
-    std::printf("%-10s %-42s %8.2f x   processor %6.2f x   goal <= %.2f: %s\n", "", "ratio",
-                a.wall / b.wall, b.cpu > 0 ? a.cpu / b.cpu : 0.0, Goal, met ? "met" : "NOT MET");
+    const double wall = a.wall / b.wall;
+    const double cpu = b.cpu > 0 ? a.cpu / b.cpu : 0.0;
+    const char *verdict = b.cpu > 0 ? goalVerdict(wall, cpu, Goal) : goalVerdict(wall, Goal);
+    std::printf("%-10s %-42s %8.2f x   processor %6.2f x   %s\n", "", "ratio", wall, cpu,
+                goalText(Goal, verdict).constData());
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "accounts/bankoptionform.h"
 #include "accounts/statementpane.h"
 #include "benchfolder.h"
+#include "benchgoal.h"
 #include "benchtiming.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
@@ -123,8 +124,8 @@ void ratio(const char *what, const Span &value, const Span &reference, double go
 {
     const double wall = value.wall / reference.wall;
     const double cpu = value.cpu / reference.cpu;
-    std::printf("%-52s %9.2f x  %9.2f x   goal <= %.2f: %s\n", what, wall, cpu, goal,
-                cpu <= goal ? (wall <= goal ? "met" : "met in CPU time") : "NOT MET");
+    std::printf("%-52s %9.2f x  %9.2f x   %s\n", what, wall, cpu,
+                goalText(goal, goalVerdict(wall, cpu, goal)).constData());
 }
 
 // Reads of the lines (each account passed clears the rows of the one before) and the moment
@@ -243,9 +244,9 @@ int main(int argc, char *argv[])
     row("then the totals of 100,000 lines (SQL sums)", median(bigTotals));
     row("after ↓ held over 100 accounts, lines caught up", catchUp);
     ratio("catch-up beside the first lines of 1,000", catchUp, smallMedian, 1.5);
-    std::printf("%-52s %9d    (goal <= 1: %s)\n", "reads of lines after the release (most)",
-                *std::max_element(readsAfter.cbegin(), readsAfter.cend()),
-                *std::max_element(readsAfter.cbegin(), readsAfter.cend()) <= 1 ? "met" : "NOT MET");
+    const int readsAfterMost = *std::max_element(readsAfter.cbegin(), readsAfter.cend());
+    std::printf("%-52s %9d    %s\n", "reads of lines after the release (most)", readsAfterMost,
+                goalText(1, goalVerdict(readsAfterMost, 1)).constData());
     std::printf("%-52s %9d\n", "reads of lines while the 100 keys piled up (most)",
                 *std::max_element(readsDuring.cbegin(), readsDuring.cend()));
     form->close();

@@ -36,6 +36,7 @@ public:
         clock.start();
         try {
             ServerCopy(Paths::accountsDatabase(), {}).run(m_server, {});
+            m_loadSeconds = clock.elapsed() / 1000.0;
             // Statistics, as the server's autovacuum would gather them soon after.
             ServerConnection connection(m_server, {});
             QSqlQuery(connection.database()).exec(QStringLiteral("ANALYZE"));
@@ -43,7 +44,6 @@ public:
             qFatal("copy to the server: %s (%s)", qPrintable(error.text()),
                    qPrintable(error.detail()));
         }
-        m_loadSeconds = clock.elapsed() / 1000.0;
         DatabaseSettings settings;
         settings.engine = DatabaseSettings::Engine::PostgreSQL;
         settings.server = m_server;
@@ -61,7 +61,8 @@ public:
     BenchServer(const BenchServer &) = delete;
     BenchServer &operator=(const BenchServer &) = delete;
 
-    double loadSeconds() const { return m_loadSeconds; }
+    double loadSeconds() const { return m_loadSeconds; } // the program's copy, nothing after it
+    const ServerSettings &settings() const { return m_server; }
     QString where() const { return m_server.where(); }
 
 private:

@@ -122,8 +122,8 @@ bool AccountOperations::confirmDelete(const QList<int> &rows, const QList<qint64
     if (!rows.isEmpty()) {
         QString lines;
         try {
-            lines =
-                QStringLiteral("，连同 %1 条明细").arg(grouped(records().statementLineCount(keys)));
+            lines = QStringLiteral("，连同 %1 条明细")
+                        .arg(grouped(records().statementLineCount(keys, m_model->rowKey())));
         } catch (const AppError &) {
             // Without a count the question still says which accounts go.
         }

@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/onetripquery.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
@@ -153,11 +154,12 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
     });
 }
 
-qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids) const
+qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids, const QString &key) const
 {
     QSqlDatabase db = Connection::open(m_connection);
-    QSqlQuery query = BoundQuery::run(
-        db, Statements::countStatementLines(dialect(db), m_bankCode, rowKey(db), rowids));
+    QSqlQuery query = OneTripQuery::run(
+        db, Statements::countStatementLines(dialect(db), m_bankCode,
+                                            key.isEmpty() ? rowKey(db) : key, rowids));
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 

@@ -39,8 +39,9 @@ public:
     // Several rows so, all in one transaction; progress(done) is called as rows go.
     void deleteAccounts(const QList<qint64> &rowids,
                         const std::function<void(int done)> &progress = {});
-    // How many statement lines the accounts in these rows own.
-    qint64 statementLineCount(const QList<qint64> &rowids) const;
+    // How many statement lines the accounts in these rows own, in one round trip to a server
+    // when the account table's row key (as the account list has it) is given.
+    qint64 statementLineCount(const QList<qint64> &rowids, const QString &rowKey = {}) const;
 
 private:
     static const SqlDialect &dialect(const QSqlDatabase &db);

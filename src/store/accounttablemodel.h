@@ -68,6 +68,8 @@ public:
     bool isOpen() const { return !m_table.isEmpty(); }
     QString table() const { return m_table; }
     QString connectionName() const { return m_connection; }
+    // The dialect's expression for the table's row keys, as keyAt() gives them.
+    QString rowKey() const { return m_rowKey; }
 
     // Whether a raw value is held as a number (the driver gives money kept whole as an integer).
     static bool isNumericValue(const QVariant &value);

@@ -1,5 +1,9 @@
 #include "store/textsearchfunction.h"
 
+#include "store/sqlitenumbertext.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -59,7 +63,49 @@ struct Needle
     QByteArray folded;
     bool letters = false;
     bool inNumbers = false;
+    int digits = 0;        // the needle's length when it is digits alone
+    double wholeFloor = 0; // numbers below it have fewer whole digits than such a needle
 };
+
+Needle needleOf(const QByteArray &text)
+{
+    Needle needle{TextSearchFunction::fold(text), hasAsciiLetter(text),
+                  TextSearchFunction::couldBeInNumber(text)};
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (digitsOnly) {
+        needle.digits = int(text.size());
+        // 10^(digits-1), a hair under so that rounding keeps every number that could hold it.
+        if (needle.digits >= 2)
+            needle.wholeFloor = std::pow(10.0, needle.digits - 1) * (1 - 1e-9);
+    }
+    return needle;
+}
+
+// 1 or 0 when the number, written out as SQLite writes it, holds the needle or not; -1 when
+// only SQLite can write it out. A number too short to hold a needle of digits is not written.
+int numberContains(sqlite3_value *value, const Needle &needle)
+{
+    char text[SqliteNumberText::BufferSize];
+    int length = 0;
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+        const auto number = qint64(sqlite3_value_int64(value));
+        if (std::fabs(double(number)) < needle.wholeFloor)
+            return 0;
+        length = SqliteNumberText::write(number, text);
+    } else {
+        const double number = sqlite3_value_double(value);
+        const std::optional<SqliteNumberText::Decimal> plain = SqliteNumberText::decimal(number);
+        if (!plain) // SQLite's own forms hold at most 18 digits in a row ("0.000" and 15)
+            return needle.digits > 18 ? 0 : -1;
+        // A plain decimal's digits in a row: its whole part, or at most six decimals.
+        if (needle.digits > SqliteNumberText::MaxDecimals && std::fabs(number) < needle.wholeFloor)
+            return 0;
+        length = SqliteNumberText::write(*plain, text);
+    }
+    return containsBytes(text, length, needle.folded, needle.letters) ? 1 : 0;
+}
 
 void freeNeedle(void *needle)
 {
@@ -76,8 +122,7 @@ void search(sqlite3_context *context, int argc, sqlite3_value **argv)
     if (!needle) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
         const QByteArray bytes(text ? text : "", sqlite3_value_bytes(argv[0]));
-        needle = new Needle{TextSearchFunction::fold(bytes), hasAsciiLetter(bytes),
-                            TextSearchFunction::couldBeInNumber(bytes)};
+        needle = new Needle(needleOf(bytes));
         sqlite3_set_auxdata(context, 0, needle, freeNeedle);
         needle = static_cast<Needle *>(sqlite3_get_auxdata(context, 0));
         if (!needle) {
@@ -93,6 +138,13 @@ void search(sqlite3_context *context, int argc, sqlite3_value **argv)
         case SQLITE_FLOAT:
             if (!needle->inNumbers)
                 continue;
+            if (const int found = numberContains(argv[i], *needle); found >= 0) {
+                if (found) {
+                    sqlite3_result_int(context, 1);
+                    return;
+                }
+                continue;
+            }
             break;
         default:
             break;

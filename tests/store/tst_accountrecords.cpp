@@ -84,6 +84,7 @@ private slots:
     void copy_secondFormTakesTheTablesNumber();
     void delete_removesRowLinesAndOwnMoneyRow();
     void delete_rowWithoutNumberRemovesOnlyTheRow();
+    void lineCount_countsTheRowsAccountsWithTheListsKeyOrItsOwn();
     void failures_leaveEveryTableUnchanged_data();
     void failures_leaveEveryTableUnchanged();
 };
@@ -233,6 +234,18 @@ void AccountRecordsTest::delete_rowWithoutNumberRemovesOnlyTheRow()
     auto expected = before;
     expected["帐户_B01"].removeLast();
     QCOMPARE(snapshot(), expected);
+}
+
+// The delete's question counts the lines; given the list's row key it asks the server once.
+void AccountRecordsTest::lineCount_countsTheRowsAccountsWithTheListsKeyOrItsOwn()
+{
+    for (const QString &key : {QString(), rowKey("帐户_B01")}) {
+        QCOMPARE(records("B01").statementLineCount({3, 4, 5, 6}, key), qint64(5));
+        QCOMPARE(records("B01").statementLineCount({6}, key), qint64(0));
+        QCOMPARE(records("B01").statementLineCount({}, key), qint64(0));
+    }
+    for (const QString &key : {QString(), rowKey("帐户_B02")})
+        QCOMPARE(records("B02").statementLineCount({3, 5}, key), qint64(3));
 }
 
 void AccountRecordsTest::failures_leaveEveryTableUnchanged_data()
