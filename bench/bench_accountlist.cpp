@@ -5,7 +5,7 @@
 // server (benchserver.h), each size is measured on it too: beside SQLite, beside a read of all
 // rows with the bare libpq library, and the program's copy beside psql's \copy.
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchserver.h"
@@ -42,7 +42,8 @@ const QString BankCode = QStringLiteral("B99");
 // The bank's whole account table, as the bare library reads it.
 QByteArray wholeTableSql()
 {
-    return (QStringLiteral("SELECT * FROM ") + TableNames::quote(TableNames::accountTable(BankCode)))
+    return (QStringLiteral("SELECT * FROM ") +
+            TableNames::quote(TableNames::accountTable(BankCode)))
         .toUtf8();
 }
 
@@ -216,7 +217,7 @@ ListFigures measureList()
     ListFigures figures;
     // The first open also pays for one-time set-up (fonts, styles); later opens are what a
     // user of a running program sees. Every open closes as the user would, saving the layout.
-    std::unique_ptr<TBankOptionForm> form;
+    std::unique_ptr<AccountListWindow> form;
     std::unique_ptr<PaintWatch> painted;
     AccountGrid *grid = nullptr;
     QList<Span> opens;
@@ -230,7 +231,7 @@ ListFigures measureList()
         sinceOpen.start();
         const double cpuAtOpen = threadCpuMs();
         opens << timed([&] {
-            form = std::make_unique<TBankOptionForm>(Bank{QStringLiteral("测试银行"), BankCode});
+            form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
             grid = form->grid();
             painted = std::make_unique<PaintWatch>(grid->viewport());
             form->show();

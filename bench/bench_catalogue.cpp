@@ -2,7 +2,7 @@
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchtiming.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/databaseconnections.h"
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     DatabaseConnections::create();
     refuseMessages();
 
-    TMainForm form;
+    MainWindow form;
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
     auto *privateButton = form.findChild<QToolButton *>(QStringLiteral("PrivateButton"));
     auto *publicButton = form.findChild<QToolButton *>(QStringLiteral("PublicButton"));

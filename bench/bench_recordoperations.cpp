@@ -3,7 +3,7 @@
 // the row concerned current, next to the same statements run with the bare SQLite library. Given
 // a server (benchserver.h), the same on it too, beside SQLite.
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchserver.h"
@@ -248,7 +248,7 @@ struct WindowTimes
 // and the bare library add stay out of the window's list.
 WindowTimes windowRounds(Question &question, sqlite3 *bare = nullptr)
 {
-    auto form = std::make_unique<TBankOptionForm>(Bank{QStringLiteral("测试银行"), BankCode});
+    auto form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
     form->show();
     AccountGrid *grid = form->grid();
     grid->viewport()->grab();

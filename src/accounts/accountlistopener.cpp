@@ -1,6 +1,6 @@
 #include "accounts/accountlistopener.h"
 
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "store/accounttable.h"
 #include "store/bankcode.h"
 #include "store/blanktext.h"
@@ -13,7 +13,7 @@ bool AccountListOpener::open(const Bank &bank, QWidget *parent)
         return false;
     BankCode::check(bank.code);
     // Without owner, as it always opened: centred on the screen, not on the window below.
-    TBankOptionForm window(bank);
+    AccountListWindow window(bank);
     window.exec();
     return true;
 }

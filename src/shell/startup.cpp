@@ -5,7 +5,7 @@
 #include "shell/fontconfigwarmup.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "shell/qttranslation.h"
 #include "store/apperror.h"
 #include "store/databaseconnections.h"
@@ -121,7 +121,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             return 1;
         }
 
-        auto mainForm = std::make_unique<TMainForm>();
+        auto mainForm = std::make_unique<MainWindow>();
         InstanceMessenger messenger;
         QObject::connect(&messenger, &InstanceMessenger::frontRequested, mainForm.get(),
                          [form = mainForm.get()] { bringToFront(form); });

@@ -1,6 +1,6 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/accountreports.h"
-#include "accounts/bankoptionform.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"

@@ -1,11 +1,11 @@
 // What the user sees in the account list is what the commands act on and what reaches the
 // table: the highlighted row, the selected rows, the values typed and stored.
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accountwindow.h"
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "store/accounttablemodel.h"
@@ -106,7 +106,7 @@ QList<int> highlightedRows(AccountGrid *grid)
     return rows;
 }
 
-QString numberAt(const TBankOptionForm *form, int row)
+QString numberAt(const AccountListWindow *form, int row)
 {
     return form->accountModel()->text(row, QStringLiteral("indexID"));
 }
@@ -476,7 +476,7 @@ void ActedOnTest::esc_neverClosesAndBacksOutStepByStep()
     QCOMPARE(storedB01("户名", 12).toString(), QStringLiteral("乙"));
 
     // The bank dialog stays open on Esc as well.
-    TBankListForm banks(QString(), std::nullopt);
+    BankDialog banks(QString(), std::nullopt);
     banks.show();
     QApplication::setActiveWindow(&banks);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &banks,

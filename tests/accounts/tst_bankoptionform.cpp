@@ -1,6 +1,6 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/accountrowdelegate.h"
-#include "accounts/bankoptionform.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
@@ -93,7 +93,7 @@ class BankOptionFormTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
         return AccountWindow::open(code);
     }
@@ -523,7 +523,7 @@ void BankOptionFormTest::grid_sortFindCopySelectAll()
 
 void BankOptionFormTest::grid_lastRowWhileKeysStillComing()
 {
-    TBankOptionForm form(Bank{QStringLiteral("银行B01"), QStringLiteral("B01")});
+    AccountListWindow form(Bank{QStringLiteral("银行B01"), QStringLiteral("B01")});
     form.accountModel()->setKeySteps(2, 2);
     form.show();
     AccountGrid *grid = form.grid();

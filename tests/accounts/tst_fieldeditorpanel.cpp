@@ -1,5 +1,5 @@
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
@@ -109,7 +109,7 @@ class FieldEditorPanelTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
         return AccountWindow::open(code);
     }

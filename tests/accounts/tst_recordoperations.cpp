@@ -1,5 +1,5 @@
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "fixture.h"
 #include "messagecatcher.h"
@@ -58,12 +58,12 @@ QString counts()
                   "(SELECT count(*) FROM T_MoneyConfig)");
 }
 
-void click(TBankOptionForm *form, const char *name)
+void click(AccountListWindow *form, const char *name)
 {
     form->findChild<QToolButton *>(QLatin1String(name))->click();
 }
 
-QString currentNumber(const TBankOptionForm *form)
+QString currentNumber(const AccountListWindow *form)
 {
     return form->accountModel()->text(form->currentRow(), "indexID");
 }
@@ -76,15 +76,15 @@ class RecordOperationsTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
-        auto form = std::make_unique<TBankOptionForm>(Bank{"银行" + code, code});
+        auto form = std::make_unique<AccountListWindow>(Bank{"银行" + code, code});
         form->show();
         return form;
     }
 
     // As the user does it: the row chosen in the grid and painted as selected.
-    void select(TBankOptionForm *form, int row)
+    void select(AccountListWindow *form, int row)
     {
         form->setCurrentRow(row);
         form->grid()->viewport()->grab();

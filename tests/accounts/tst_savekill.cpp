@@ -1,6 +1,6 @@
 // 新增, values typed into the field editors, 保存, then the program killed: what 保存 showed as
 // stored must be in the table when the program starts again.
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "killharness.h"

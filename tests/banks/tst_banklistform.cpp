@@ -1,4 +1,4 @@
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
@@ -77,12 +77,12 @@ public:
             window->close();
         });
     }
-    void watch(TBankListForm *form) { m_form = form; }
+    void watch(BankDialog *form) { m_form = form; }
     QList<Opened> opened;
 
 private:
     ModalAnswerer m_answerer;
-    TBankListForm *m_form = nullptr;
+    BankDialog *m_form = nullptr;
 };
 } // namespace
 
@@ -117,7 +117,7 @@ private slots:
     void nameEditor_readOnlyWhereNamesCannotBeStored();
 
 private:
-    TBankListForm *open(const QString &statement, const std::optional<Bank> &earlier = {});
+    BankDialog *open(const QString &statement, const std::optional<Bank> &earlier = {});
     QTableView *grid() const { return m_form->findChild<QTableView *>("DBGridEh1"); }
     QLineEdit *edit(const char *name) const { return m_form->findChild<QLineEdit *>(name); }
     void click(const char *button);
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<MessageCatcher> m_catcher;
     std::unique_ptr<AccountListCloser> m_closer;
     std::unique_ptr<QWidget> m_mainForm;
-    std::unique_ptr<TBankListForm> m_form;
+    std::unique_ptr<BankDialog> m_form;
 };
 
 void BankListFormTest::init()
@@ -158,11 +158,11 @@ void BankListFormTest::cleanup()
     m_fixture.reset();
 }
 
-TBankListForm *BankListFormTest::open(const QString &statement, const std::optional<Bank> &earlier)
+BankDialog *BankListFormTest::open(const QString &statement, const std::optional<Bank> &earlier)
 {
-    m_form = std::make_unique<TBankListForm>(statement, earlier);
+    m_form = std::make_unique<BankDialog>(statement, earlier);
     auto *lastUse = m_mainForm->findChild<QToolButton *>("LastUseButton");
-    connect(m_form.get(), &TBankListForm::bankUsed, lastUse,
+    connect(m_form.get(), &BankDialog::bankUsed, lastUse,
             [lastUse](const Bank &bank) { lastUse->setText(bank.name); });
     m_form->setWindowTitle("青禾银行----列表");
     m_closer->watch(m_form.get());

@@ -2,10 +2,10 @@
 // mouse and keys sent through the X test extension. Synthetic offscreen events skip the window
 // system's own ordering of presses, releases and double clicks, and its focus handling, which is
 // where opening an entry went wrong.
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testdb.h"
@@ -113,7 +113,7 @@ void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
     fixture.writeCatalogue(Schema + menuRow("甲") + menuRow("乙"));
     fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
@@ -176,7 +176,7 @@ void CatalogueInputTest::bankDialog_tabCyclesAndKeysChoose()
     QDir().mkpath(fixture.path("Config"));
     fixture.connect();
     MessageCatcher catcher;
-    TBankListForm dialog(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
+    BankDialog dialog(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(focusName(), QStringLiteral("DBGridEh1"));

@@ -2,7 +2,7 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/databasedialog.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -342,7 +342,7 @@ void DatabaseDialogTest::dataButton_switchesRunningProgram()
                        "DELETE FROM T_Menu WHERE F_BankName = '乙';\n");
 
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
     QCOMPARE(names(view), QStringList{"甲"});

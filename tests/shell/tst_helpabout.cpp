@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/commandline.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "shell/qttranslation.h"
 #include "store/paths.h"
 
@@ -30,7 +30,7 @@ struct Seen
 };
 
 // Clicks the main window's button and reads the window it opens, then closes that.
-Seen openFrom(TMainForm &form, const QString &button)
+Seen openFrom(MainWindow &form, const QString &button)
 {
     Seen seen;
     QTimer::singleShot(0, [&seen] {
@@ -74,7 +74,7 @@ void HelpAboutTest::helpButton_opensHelpInChinese()
     fixture.writeCatalogue(Catalogue);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     const Seen seen = openFrom(form, "SpeedButton1");
     QCOMPARE(seen.name, QStringLiteral("HelpWindow"));
     QCOMPARE(seen.title, QStringLiteral("帮助"));
@@ -92,7 +92,7 @@ void HelpAboutTest::contactButton_opensAboutBox()
     fixture.writeCatalogue(Catalogue);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     const Seen seen = openFrom(form, "SetButton");
     QCOMPARE(seen.name, QStringLiteral("AboutBox"));
     for (const QString &part : {QStringLiteral("Velmora"), "版本 " + CommandLine::version(),

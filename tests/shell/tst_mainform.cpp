@@ -2,7 +2,7 @@
 #include "messagecatcher.h"
 #include "modalanswerer.h"
 #include "shell/artwork.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
@@ -139,7 +139,7 @@ private:
         {
             fixture.writeCatalogue(Schema + menuRows);
             fixture.writeAccounts(Accounts);
-            form = std::make_unique<TMainForm>();
+            form = std::make_unique<MainWindow>();
             view = form->findChild<QListWidget *>(QStringLiteral("ListView1"));
             form->show();
         }
@@ -155,7 +155,7 @@ private:
 
         Fixture fixture;
         MessageCatcher catcher;
-        std::unique_ptr<TMainForm> form;
+        std::unique_ptr<MainWindow> form;
         QListWidget *view = nullptr;
     };
 };
@@ -308,7 +308,7 @@ void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
     fixture.writeCatalogue(TestSchema::LastBank);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
     QCOMPARE(catcher.boxes().first().ownerName, QString());
@@ -413,7 +413,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(answerer.titles(), QStringList{"公乙----列表"});
     QCOMPARE(s.view->selectedItems().size(), 1);
 
-    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    QSignalSpy reads(s.form.get(), &MainWindow::catalogueRead);
     for (int i = 0; i < 25; ++i) {
         s.form->resize(900 + i * 7, 600 + i * 3);
         QCoreApplication::processEvents();
@@ -436,7 +436,7 @@ void MainFormTest::resize_firstAfterShowUntouched_laysOutWithoutReading()
         rows += menuRow(1, QStringLiteral("甲%1").arg(i));
     Setup s(rows);
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
-    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    QSignalSpy reads(s.form.get(), &MainWindow::catalogueRead);
     QTest::qWait(300);
     QCOMPARE(reads.size(), 0);
     const int columns = s.view->viewport()->width() / s.view->gridSize().width();

@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "shell/instanceguard.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testmain.h"
@@ -149,7 +149,7 @@ void StartupTest::mainForm_lastUseButtonFromLastBank()
     fixture.writeCatalogue(Catalogue + rows);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
     auto *button = form.findChild<QToolButton *>("LastUseButton");
     QVERIFY(button);
@@ -163,7 +163,7 @@ void StartupTest::mainForm_unreadableCatalogue_showsDatabaseError()
     fixture.writeAccounts(Accounts);
     fixture.writeCatalogue("CREATE TABLE Other (x);\n"); // no T_LastBank
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
     QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), QStringLiteral("最近使用"));
@@ -174,7 +174,7 @@ void StartupTest::mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds()
     Fixture fixture;
     fixture.writeCatalogue(Catalogue);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QCOMPARE(catcher.texts().first(), QStringLiteral("找不到数据库文件，请检查文件完整！"));
     QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(catcher.boxes().first().ownerName, QStringLiteral("MainForm"));
@@ -220,7 +220,7 @@ void StartupTest::mainForm_missingAccountsDatabase_endsAfterRealBoxes()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, qApp, &QCoreApplication::quit);
 
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     watchdog.start(5000);
     QElapsedTimer clock;
@@ -277,7 +277,7 @@ void StartupTest::mainForm_damagedCatalogue_startsAndTells()
     fixture.writeAccounts(Accounts);
     fixture.writeCatalogue(catalogue);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     QCOMPARE(catcher.texts(), texts);
     QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), caption);
@@ -290,7 +290,7 @@ void StartupTest::mainForm_createsConfigFolderAndConnectionStrings()
     fixture.writeAccounts(Accounts);
     fixture.writeFile("velmora.ini", "[Database]\r\nPassword=Secret;Pass=1\r\n");
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QVERIFY(QDir(fixture.path("Config")).exists());
     QCOMPARE(Connection::connectionString(Connection::accountsName()),
              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +

@@ -19,14 +19,14 @@ class StatementSplitter;
 
 // The account list of one bank: its accounts in a grid, the commands on a toolbar and in the
 // grid's menu, and on the right the panel of field editors. Opened through AccountListOpener.
-class TBankOptionForm : public QDialog
+class AccountListWindow : public QDialog
 {
     Q_OBJECT
 
 public:
     // The window on this bank's accounts; they are read when it is first shown.
-    explicit TBankOptionForm(const Bank &bank, QWidget *parent = nullptr);
-    ~TBankOptionForm() override;
+    explicit AccountListWindow(const Bank &bank, QWidget *parent = nullptr);
+    ~AccountListWindow() override;
 
     const Bank &bank() const { return m_bank; }
 
@@ -63,7 +63,7 @@ private:
     void setupPopupMenu();
 
     void NewButtonClick();
-    void ChangButtonClick();
+    void EditButtonClick();
     void CopyButtonClick();
     void SaveButtonClick();
     void DeleteButtonClick();
@@ -76,7 +76,7 @@ private:
 
     void FormShow();
     bool FormClose();
-    void ADOQuery1AfterOpen();
+    void setupColumnsOnOpen();
     void DBGridEh1CellClick();
     void DBGridEh1DblClick();
     void postOnRowChange(int current);

@@ -1,4 +1,4 @@
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
@@ -41,7 +41,8 @@ void paintWhite(QWidget *widget)
 }
 } // namespace
 
-TBankOptionForm::TBankOptionForm(const Bank &bank, QWidget *parent) : QDialog(parent), m_bank(bank)
+AccountListWindow::AccountListWindow(const Bank &bank, QWidget *parent)
+    : QDialog(parent), m_bank(bank)
 {
     setupWindow();
     setupAccounts();
@@ -53,9 +54,9 @@ TBankOptionForm::TBankOptionForm(const Bank &bank, QWidget *parent) : QDialog(pa
     setupPopupMenu();
 }
 
-TBankOptionForm::~TBankOptionForm() = default;
+AccountListWindow::~AccountListWindow() = default;
 
-void TBankOptionForm::setupWindow()
+void AccountListWindow::setupWindow()
 {
     setObjectName(QStringLiteral("BankOptionForm"));
     setWindowTitle(m_bank.name + QStringLiteral("----用户列表"));
@@ -72,7 +73,7 @@ void TBankOptionForm::setupWindow()
     layout->setSpacing(0);
 }
 
-void TBankOptionForm::setupAccounts()
+void AccountListWindow::setupAccounts()
 {
     m_model = new AccountTableModel(Connection::accountsName(), this);
     m_model->setObjectName(QStringLiteral("ADOQuery1"));
@@ -83,29 +84,30 @@ void TBankOptionForm::setupAccounts()
             });
     // The statement lines follow the current account whatever moved it.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            &TBankOptionForm::followCurrentAccount);
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            &TBankOptionForm::followCurrentAccount);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::followCurrentAccount);
+            &AccountListWindow::followCurrentAccount);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
-            &TBankOptionForm::followCurrentAccount);
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            &TBankOptionForm::followCurrentAccount);
+            &AccountListWindow::followCurrentAccount);
 }
 
-void TBankOptionForm::setupToolbar()
+void AccountListWindow::setupToolbar()
 {
     m_toolbar = new AccountToolbar(this);
     layout()->addWidget(m_toolbar);
-    const QList<std::pair<const char *, void (TBankOptionForm::*)()>> handlers{
-        {"NewButton", &TBankOptionForm::NewButtonClick},
-        {"ChangButton", &TBankOptionForm::ChangButtonClick},
-        {"CopyButton", &TBankOptionForm::CopyButtonClick},
-        {"SaveButton", &TBankOptionForm::SaveButtonClick},
-        {"DeleteButton", &TBankOptionForm::DeleteButtonClick},
-        {"PreviewButton", &TBankOptionForm::PreviewButtonClick},
-        {"DetailButton", &TBankOptionForm::DetailButtonClick},
-        {"ExportButton", &TBankOptionForm::ExportButtonClick},
+    const QList<std::pair<const char *, void (AccountListWindow::*)()>> handlers{
+        {"NewButton", &AccountListWindow::NewButtonClick},
+        {"ChangButton", &AccountListWindow::EditButtonClick},
+        {"CopyButton", &AccountListWindow::CopyButtonClick},
+        {"SaveButton", &AccountListWindow::SaveButtonClick},
+        {"DeleteButton", &AccountListWindow::DeleteButtonClick},
+        {"PreviewButton", &AccountListWindow::PreviewButtonClick},
+        {"DetailButton", &AccountListWindow::DetailButtonClick},
+        {"ExportButton", &AccountListWindow::ExportButtonClick},
     };
     for (const auto &[name, handler] : handlers)
         connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this,
@@ -114,7 +116,7 @@ void TBankOptionForm::setupToolbar()
             &QDialog::close);
 }
 
-void TBankOptionForm::setupGrid()
+void AccountListWindow::setupGrid()
 {
     m_body = new QHBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -134,18 +136,18 @@ void TBankOptionForm::setupGrid()
     inside->addWidget(m_grid);
     m_columns = std::make_unique<AccountColumns>(m_grid);
     connect(m_grid, &QAbstractItemView::clicked, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1CellClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DBGridEh1CellClick));
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1DblClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DBGridEh1DblClick));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::postOnRowChange));
+            VelmoraApplication::guarded(this, &AccountListWindow::postOnRowChange));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::followCurrentAccount));
+            VelmoraApplication::guarded(this, &AccountListWindow::followCurrentAccount));
     connect(m_grid, &AccountGrid::deleteRequested, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DeleteButtonClick));
 }
 
-void TBankOptionForm::setupStatements()
+void AccountListWindow::setupStatements()
 {
     m_statements = new StatementPane(m_bank.code, this);
     paintWhite(m_statements);
@@ -155,7 +157,7 @@ void TBankOptionForm::setupStatements()
     m_splitter->setStretchFactor(1, 1);
 }
 
-void TBankOptionForm::setupEditorPanel()
+void AccountListWindow::setupEditorPanel()
 {
     // Filled with the field editors once the accounts are open.
     m_editorBox = new QGroupBox(QStringLiteral("         "), this);
@@ -169,17 +171,17 @@ void TBankOptionForm::setupEditorPanel()
         [this] { return m_fieldEditors->SaveInputData() && m_statements->postPending(); });
 }
 
-void TBankOptionForm::setupOperations()
+void AccountListWindow::setupOperations()
 {
     m_operations = new AccountOperations(m_bank.code, m_model, m_grid, m_fieldEditors, this);
     m_operations->setLineGrid(m_statements->grid());
     connect(m_operations, &AccountOperations::showAccountRequested, this,
-            &TBankOptionForm::showAccount);
+            &AccountListWindow::showAccount);
     connect(m_operations, &AccountOperations::editRequested, this,
-            &TBankOptionForm::ChangButtonClick);
+            &AccountListWindow::EditButtonClick);
 }
 
-void TBankOptionForm::setupPopupMenu()
+void AccountListWindow::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -207,17 +209,17 @@ void TBankOptionForm::setupPopupMenu()
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
 }
 
-int TBankOptionForm::currentRow() const
+int AccountListWindow::currentRow() const
 {
     return m_grid->currentRow();
 }
 
-void TBankOptionForm::setCurrentRow(int row)
+void AccountListWindow::setCurrentRow(int row)
 {
     m_grid->setCurrentRow(row);
 }
 
-void TBankOptionForm::showEvent(QShowEvent *event)
+void AccountListWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
@@ -226,7 +228,7 @@ void TBankOptionForm::showEvent(QShowEvent *event)
     }
 }
 
-void TBankOptionForm::FormShow()
+void AccountListWindow::FormShow()
 {
     if (!openAccountQuery())
         return;
@@ -237,7 +239,7 @@ void TBankOptionForm::FormShow()
     followCurrentAccount();
 }
 
-QString TBankOptionForm::currentAccountNumber() const
+QString AccountListWindow::currentAccountNumber() const
 {
     const int row = m_grid->currentRow();
     return m_model->isOpen() && row >= 0 && row < m_model->recordCount()
@@ -245,12 +247,12 @@ QString TBankOptionForm::currentAccountNumber() const
                : QString();
 }
 
-void TBankOptionForm::followCurrentAccount()
+void AccountListWindow::followCurrentAccount()
 {
     m_statements->follow(currentAccountNumber());
 }
 
-void TBankOptionForm::showAccount(qint64 key)
+void AccountListWindow::showAccount(qint64 key)
 {
     // The operations keep the list's keys up to date; only a list that lost its last account
     // is read again, so that the panel shows nothing.
@@ -262,14 +264,14 @@ void TBankOptionForm::showAccount(qint64 key)
     followCurrentAccount();
 }
 
-bool TBankOptionForm::openAccountQuery()
+bool AccountListWindow::openAccountQuery()
 {
     try {
         if (m_model->isOpen()) {
             m_model->reload();
         } else {
             m_model->open(TableNames::accountTable(m_bank.code));
-            ADOQuery1AfterOpen();
+            setupColumnsOnOpen();
             applyReadOnly();
         }
     } catch (const AppError &error) {
@@ -280,7 +282,7 @@ bool TBankOptionForm::openAccountQuery()
 }
 
 // Read-only files: the records show, and the commands that would change them are off.
-void TBankOptionForm::applyReadOnly()
+void AccountListWindow::applyReadOnly()
 {
     if (!Connection::isReadOnly(Connection::accountsName()))
         return;
@@ -296,7 +298,7 @@ void TBankOptionForm::applyReadOnly()
     }
 }
 
-void TBankOptionForm::ADOQuery1AfterOpen()
+void AccountListWindow::setupColumnsOnOpen()
 {
     if (m_columns->isBuilt())
         return;
@@ -314,17 +316,17 @@ void TBankOptionForm::ADOQuery1AfterOpen()
     m_splitter->restore(layoutPath);
 }
 
-void TBankOptionForm::DBGridEh1CellClick()
+void AccountListWindow::DBGridEh1CellClick()
 {
     m_grid->viewport()->update();
 }
 
-void TBankOptionForm::DBGridEh1DblClick()
+void AccountListWindow::DBGridEh1DblClick()
 {
     DetailButtonClick();
 }
 
-void TBankOptionForm::postOnRowChange(int current)
+void AccountListWindow::postOnRowChange(int current)
 {
     m_fieldEditors->SaveInputData(); // the panel still shows the row being left
     if (!m_model->hasPending() || m_model->pendingRow() == current)
@@ -339,22 +341,22 @@ void TBankOptionForm::postOnRowChange(int current)
     }
 }
 
-void TBankOptionForm::NewButtonClick()
+void AccountListWindow::NewButtonClick()
 {
     m_operations->newAccount();
 }
 
-void TBankOptionForm::ChangButtonClick()
+void AccountListWindow::EditButtonClick()
 {
     m_fieldEditors->setEditMode(true);
 }
 
-void TBankOptionForm::CopyButtonClick()
+void AccountListWindow::CopyButtonClick()
 {
     m_operations->copyAccount();
 }
 
-void TBankOptionForm::SaveButtonClick()
+void AccountListWindow::SaveButtonClick()
 {
     // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
     // the panel in edit mode, for the user to correct.
@@ -364,22 +366,22 @@ void TBankOptionForm::SaveButtonClick()
     }
 }
 
-void TBankOptionForm::DeleteButtonClick()
+void AccountListWindow::DeleteButtonClick()
 {
     m_operations->deleteAccount();
 }
 
-void TBankOptionForm::PreviewButtonClick()
+void AccountListWindow::PreviewButtonClick()
 {
     AccountReports::previewList(m_bank, m_grid, this);
 }
 
-void TBankOptionForm::ExportButtonClick()
+void AccountListWindow::ExportButtonClick()
 {
     AccountReports::exportList(m_bank, m_grid, this);
 }
 
-void TBankOptionForm::DetailButtonClick()
+void AccountListWindow::DetailButtonClick()
 {
     if (!m_model->isOpen() || m_model->recordCount() == 0) {
         ShowInfo(this, QStringLiteral("请选择对象用户！"));
@@ -389,14 +391,14 @@ void TBankOptionForm::DetailButtonClick()
     m_statements->focusLines();
 }
 
-void TBankOptionForm::done(int result)
+void AccountListWindow::done(int result)
 {
     if (isVisible() && !FormClose())
         return;
     QDialog::done(result);
 }
 
-void TBankOptionForm::keyPressEvent(QKeyEvent *event)
+void AccountListWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape) {
         QDialog::keyPressEvent(event);
@@ -411,7 +413,7 @@ void TBankOptionForm::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool TBankOptionForm::FormClose()
+bool AccountListWindow::FormClose()
 {
     if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData() ||
         !m_statements->commitOpenEditor())
@@ -422,7 +424,7 @@ bool TBankOptionForm::FormClose()
     return true;
 }
 
-bool TBankOptionForm::postOnClose()
+bool AccountListWindow::postOnClose()
 {
     AccountTableModel *lines = m_statements->lineModel();
     if (!m_model->hasPending() && !lines->hasPending())
@@ -446,7 +448,7 @@ bool TBankOptionForm::postOnClose()
     }
 }
 
-void TBankOptionForm::saveLayout()
+void AccountListWindow::saveLayout()
 {
     // Without the table's columns there is no layout to keep; writing the empty grid's would
     // wipe the one saved last time, for a failure that may be gone at the next opening.

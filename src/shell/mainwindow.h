@@ -14,12 +14,12 @@ class QTimer;
 class QToolButton;
 
 // The program's first window: the bank catalogue and the last bank used.
-class TMainForm : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr);
 
     QToolButton *lastUseButton() const { return m_lastUseButton; }
     int currentCategory() const { return m_category; } // 1 private, 2 corporate accounts
@@ -63,8 +63,8 @@ private:
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
     void DataButtonClick();
-    void SpeedButton3Click();
-    void Timer1Timer();
+    void exitClicked();
+    void refreshTitle();
 
     int m_category = 1;
     std::optional<Bank> m_lastBank; // the bank opened last in this run

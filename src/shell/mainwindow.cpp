@@ -1,7 +1,7 @@
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 
 #include "accounts/accountlistopener.h"
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
 #include "shell/bannerpanel.h"
@@ -68,7 +68,7 @@ QWidget *whitePanel(const QString &name, QWidget *parent)
 }
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setupWindow();
     setupBanner();
@@ -80,7 +80,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     VelmoraApplication::guard([this] { FormCreate(); });
 }
 
-void TMainForm::setupWindow()
+void MainWindow::setupWindow()
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora流水账管理系统"));
@@ -103,7 +103,7 @@ void TMainForm::setupWindow()
     setCentralWidget(client);
 }
 
-void TMainForm::setupBanner()
+void MainWindow::setupBanner()
 {
     m_banner = new BannerPanel(centralWidget());
     m_banner->setObjectName(QStringLiteral("Panel1"));
@@ -118,11 +118,11 @@ void TMainForm::setupBanner()
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
                                         1079, 69, Artwork::Picture::Exit, true);
     connect(exit, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::SpeedButton3Click));
+            VelmoraApplication::guarded(this, &MainWindow::exitClicked));
 }
 
-QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
-                                        int top, Artwork::Picture picture, bool visible)
+QToolButton *MainWindow::addBannerButton(const QString &name, const QString &caption, int left,
+                                         int top, Artwork::Picture picture, bool visible)
 {
     auto *button = new QToolButton(m_banner);
     button->setObjectName(name);
@@ -145,7 +145,7 @@ QToolButton *TMainForm::addBannerButton(const QString &name, const QString &capt
     return button;
 }
 
-void TMainForm::setupCommandColumn()
+void MainWindow::setupCommandColumn()
 {
     QWidget *column = whitePanel(QStringLiteral("Panel2"), centralWidget());
     column->setFixedWidth(185);
@@ -158,35 +158,35 @@ void TMainForm::setupCommandColumn()
     palette.setColor(QPalette::ButtonText, Qt::red);
     m_lastUseButton->setPalette(palette);
     connect(m_lastUseButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::LastUseButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::LastUseButtonClick));
 
     QToolButton *privateButton =
         addCommand(column, QStringLiteral("PrivateButton"), QStringLiteral("对私账户"), 70,
                    Artwork::Picture::PrivateAccounts);
     connect(privateButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::PrivateButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::PrivateButtonClick));
     QToolButton *publicButton =
         addCommand(column, QStringLiteral("PublicButton"), QStringLiteral("对公账户"), 135,
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::PublicButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::PublicButtonClick));
     QToolButton *inputButton =
         addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
                    Artwork::Picture::Import);
     connect(inputButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::InputButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::InputButtonClick));
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
                                     265, Artwork::Picture::ContactUs);
     connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
     QToolButton *data = addCommand(column, QStringLiteral("DataButton"),
                                    QStringLiteral("设置数据库"), 330, Artwork::Picture::Database);
     connect(data, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::DataButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::DataButtonClick));
     column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
-QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const QString &caption,
-                                   int top, Artwork::Picture picture)
+QToolButton *MainWindow::addCommand(QWidget *column, const QString &name, const QString &caption,
+                                    int top, Artwork::Picture picture)
 {
     auto *button = new QToolButton(column);
     button->setObjectName(name);
@@ -199,7 +199,7 @@ QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const Q
     return button;
 }
 
-void TMainForm::setupCatalogue()
+void MainWindow::setupCatalogue()
 {
     QWidget *area = whitePanel(QStringLiteral("Panel3"), centralWidget());
     m_body->addWidget(area, 1);
@@ -236,16 +236,16 @@ void TMainForm::setupCatalogue()
     connect(m_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, touched);
 
     auto *opener = new CatalogueOpener(m_listView);
-    connect(opener, &CatalogueOpener::openRequested, this, &TMainForm::openEntry);
+    connect(opener, &CatalogueOpener::openRequested, this, &MainWindow::openEntry);
     m_listView->setFocus(); // the arrow keys move across the catalogue from the start
 }
 
-void TMainForm::openEntry(QListWidgetItem *item)
+void MainWindow::openEntry(QListWidgetItem *item)
 {
     VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
 }
 
-void TMainForm::setupStatusBar()
+void MainWindow::setupStatusBar()
 {
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -263,13 +263,13 @@ void TMainForm::setupStatusBar()
     setStatusBar(bar);
 }
 
-void TMainForm::setupTimers()
+void MainWindow::setupTimers()
 {
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this,
-            VelmoraApplication::guarded(this, &TMainForm::Timer1Timer));
+            VelmoraApplication::guarded(this, &MainWindow::refreshTitle));
     m_timer->start();
 
     // A drag or a maximise sends a burst of resizes; the catalogue is read once at its end.
@@ -277,14 +277,14 @@ void TMainForm::setupTimers()
     m_resizeReload->setSingleShot(true);
     m_resizeReload->setInterval(ResizeSettleMs);
     connect(m_resizeReload, &QTimer::timeout, this,
-            VelmoraApplication::guarded(this, &TMainForm::resizeSettled));
+            VelmoraApplication::guarded(this, &MainWindow::resizeSettled));
 }
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     QDir().mkpath(Paths::configDir());
     DatabaseConnections::configure();
-    switch (ServerStart(this, &TMainForm::reconnect).run()) {
+    switch (ServerStart(this, &MainWindow::reconnect).run()) {
     case ServerStart::Outcome::Quit:
         m_leaving = true;
         quitFromMainLoop();
@@ -298,7 +298,7 @@ void TMainForm::FormCreate()
     readLastBank();
 }
 
-void TMainForm::checkLocalFiles()
+void MainWindow::checkLocalFiles()
 {
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
@@ -315,7 +315,7 @@ void TMainForm::checkLocalFiles()
 
 // A quit asked for before the event loop runs would be taken by the loop of the first message box
 // shown on the way and lost; it waits until the program's own loop runs with no box open.
-void TMainForm::quitFromMainLoop()
+void MainWindow::quitFromMainLoop()
 {
     QTimer::singleShot(0, this, [this] {
         if (QThread::currentThread()->loopLevel() == 1 && !QApplication::activeModalWidget())
@@ -327,12 +327,12 @@ void TMainForm::quitFromMainLoop()
 
 // The connections let go of what they had open and follow velmora.ini anew; they reopen on
 // first use.
-void TMainForm::reconnect()
+void MainWindow::reconnect()
 {
     DatabaseConnections::configure();
 }
 
-void TMainForm::readLastBank()
+void MainWindow::readLastBank()
 {
     std::optional<Bank> lastBank;
     try {
@@ -344,20 +344,20 @@ void TMainForm::readLastBank()
         m_lastUseButton->setText(lastBank->name);
 }
 
-void TMainForm::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         VelmoraApplication::guard([this] { FormShow(); });
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
 
-void TMainForm::FormShow()
+void MainWindow::FormShow()
 {
     // The resizes that come with showing are covered by this load.
     m_resizeReload->stop();
@@ -367,7 +367,7 @@ void TMainForm::FormShow()
     m_shownUntouched = true;
 }
 
-void TMainForm::FormResize()
+void MainWindow::FormResize()
 {
     m_resizeReload->start();
 }
@@ -375,7 +375,7 @@ void TMainForm::FormResize()
 // A window manager places or maximises a window just after showing it. While nobody has touched
 // the catalogue since the show, a reload would show just what is there: it is only laid out
 // again for the new size.
-void TMainForm::resizeSettled()
+void MainWindow::resizeSettled()
 {
     if (std::exchange(m_shownUntouched, false)) {
         m_listView->doItemsLayout();
@@ -384,26 +384,26 @@ void TMainForm::resizeSettled()
     PrivateButtonClick();
 }
 
-void TMainForm::PrivateButtonClick()
+void MainWindow::PrivateButtonClick()
 {
     loadCategory(1);
 }
 
-void TMainForm::InputButtonClick()
+void MainWindow::InputButtonClick()
 {
     // The connections let go of the files the import replaces.
-    if (!TemplateImport::run(this, &TMainForm::reconnect))
+    if (!TemplateImport::run(this, &MainWindow::reconnect))
         return;
     readLastBank();
     loadCategory(m_category);
 }
 
-void TMainForm::PublicButtonClick()
+void MainWindow::PublicButtonClick()
 {
     loadCategory(2);
 }
 
-void TMainForm::loadCategory(int category)
+void MainWindow::loadCategory(int category)
 {
     m_shownUntouched = false;
     m_category = category;
@@ -453,7 +453,7 @@ void TMainForm::loadCategory(int category)
 }
 
 // Whole and part cells of the list's first screen, before any scrolling.
-int TMainForm::entriesInView() const
+int MainWindow::entriesInView() const
 {
     const QSize cell = m_listView->gridSize();
     const QSize area = m_listView->viewport()->size();
@@ -462,7 +462,7 @@ int TMainForm::entriesInView() const
     return columns * qMax(1, rows);
 }
 
-void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
+void MainWindow::ListView1SelectItem(QListWidgetItem *item, bool selected)
 {
     if (!selected || !item)
         return;
@@ -478,9 +478,9 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     try {
         if (!bankList)
             throw AppError(DataError);
-        auto dialog = std::make_unique<TBankListForm>(*bankList, m_lastBank);
+        auto dialog = std::make_unique<BankDialog>(*bankList, m_lastBank);
         dialog->setWindowTitle(caption + QStringLiteral("----列表"));
-        connect(dialog.get(), &TBankListForm::bankUsed, this, &TMainForm::bankUsed);
+        connect(dialog.get(), &BankDialog::bankUsed, this, &MainWindow::bankUsed);
         dialog->exec();
     } catch (const std::exception &) {
         // Whatever went wrong, the user is told the same thing.
@@ -488,7 +488,7 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     }
 }
 
-void TMainForm::LastUseButtonClick()
+void MainWindow::LastUseButtonClick()
 {
     std::optional<Bank> bank;
     try {
@@ -509,14 +509,14 @@ void TMainForm::LastUseButtonClick()
         bankUsed(*bank);
 }
 
-void TMainForm::bankUsed(const Bank &bank)
+void MainWindow::bankUsed(const Bank &bank)
 {
     m_lastBank = bank;
     m_lastUseButton->setText(bank.name);
 }
 
 // The account windows are modal: none is open while this runs, so the switch happens at once.
-void TMainForm::DataButtonClick()
+void MainWindow::DataButtonClick()
 {
     if (DatabaseDialog(this).exec() != QDialog::Accepted)
         return;
@@ -528,12 +528,12 @@ void TMainForm::DataButtonClick()
     loadCategory(m_category);
 }
 
-void TMainForm::SpeedButton3Click()
+void MainWindow::exitClicked()
 {
     close();
 }
 
-void TMainForm::Timer1Timer()
+void MainWindow::refreshTitle()
 {
     setWindowTitle(applicationTitle());
 }

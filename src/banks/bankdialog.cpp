@@ -1,4 +1,4 @@
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 
 #include "accounts/accountlistopener.h"
 #include "banks/cellpaintdelegate.h"
@@ -78,8 +78,8 @@ QToolButton *speedButton(QWidget *parent, const QString &name, const QString &te
 }
 } // namespace
 
-TBankListForm::TBankListForm(const QString &bankListStatement,
-                             const std::optional<Bank> &earlierBank, QWidget *parent)
+BankDialog::BankDialog(const QString &bankListStatement, const std::optional<Bank> &earlierBank,
+                       QWidget *parent)
     : QDialog(parent), m_bankListStatement(bankListStatement), m_earlierBank(earlierBank),
       m_banks(new BankListModel(Connection::catalogueName(), this))
 {
@@ -92,7 +92,7 @@ TBankListForm::TBankListForm(const QString &bankListStatement,
     setupFocus();
 }
 
-void TBankListForm::setupWindow()
+void BankDialog::setupWindow()
 {
     setObjectName(QStringLiteral("BankListForm"));
     setWindowTitle(QStringLiteral("银行选择"));
@@ -113,7 +113,7 @@ void TBankListForm::setupWindow()
     layout->setSpacing(0);
 }
 
-void TBankListForm::setupTopPanel()
+void BankDialog::setupTopPanel()
 {
     QWidget *panel = makePanel(this, QStringLiteral("Panel1"), 57);
     label(panel, QStringLiteral("Label1"), QStringLiteral("最近使用了："), {12, 8})->adjustSize();
@@ -123,7 +123,7 @@ void TBankListForm::setupTopPanel()
     QToolButton *here = speedButton(panel, QStringLiteral("LastBankButton"), QStringLiteral("这里"),
                                     {306, 30, 49, 22});
     connect(here, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::LastBankButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::LastBankButtonClick));
 
     m_lastBankEdit = new QLineEdit(panel);
     // Misspelt on purpose: the window's control has always had this name, and tests that drive
@@ -134,7 +134,7 @@ void TBankListForm::setupTopPanel()
     layout()->addWidget(panel);
 }
 
-void TBankListForm::setupGrid()
+void BankDialog::setupGrid()
 {
     auto *group = new QGroupBox(QStringLiteral("栏目列表"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -149,7 +149,7 @@ void TBankListForm::setupGrid()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // names change below the grid
     m_grid->setWordWrap(false);
-    m_grid->setItemDelegate(new CellPaintDelegate(&TBankListForm::DBGridEh1DrawColumnCell, m_grid));
+    m_grid->setItemDelegate(new CellPaintDelegate(&BankDialog::DBGridEh1DrawColumnCell, m_grid));
     m_grid->verticalHeader()->setMinimumSectionSize(RowHeight);
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -162,7 +162,7 @@ void TBankListForm::setupGrid()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
+            VelmoraApplication::guarded(this, &BankDialog::currentRowChanged));
 
     // The grid's one footer row: coloured, never filled.
     auto *footer = new QWidget(group);
@@ -178,7 +178,7 @@ void TBankListForm::setupGrid()
     static_cast<QVBoxLayout *>(this->layout())->addWidget(group, 1);
 }
 
-void TBankListForm::setupBottomPanel()
+void BankDialog::setupBottomPanel()
 {
     QWidget *panel = makePanel(this, QStringLiteral("Panel2"), 39);
     QToolButton *ok =
@@ -186,9 +186,9 @@ void TBankListForm::setupBottomPanel()
     QToolButton *cancel = speedButton(panel, QStringLiteral("CancelButton"), QStringLiteral("取消"),
                                       {300, 6, 63, 29});
     connect(ok, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::OKButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::OKButtonClick));
     connect(cancel, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::CancelButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::CancelButtonClick));
     makeRed(label(panel, QStringLiteral("Label3"), QStringLiteral("定义项目名称："), {8, 16}), 12);
 
     m_nameEdit = new QLineEdit(panel);
@@ -200,7 +200,7 @@ void TBankListForm::setupBottomPanel()
 
 // The name editor shows a name of 20 Chinese characters whole. The dialog grows to the right for
 // it; the buttons and the last-bank editor keep their distance from its right edge.
-void TBankListForm::fitNameEditor()
+void BankDialog::fitNameEditor()
 {
     const int grow =
         EditorWidth::forChineseCharacters(m_nameEdit, NameCharacters) - m_nameEdit->width();
@@ -217,7 +217,7 @@ void TBankListForm::fitNameEditor()
 
 // The editor hands its text to the current row when it loses the focus; the row keeps it until
 // the current row moves (stored) or the dialog closes (dropped).
-void TBankListForm::setupNameEditor()
+void BankDialog::setupNameEditor()
 {
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_banks);
@@ -226,7 +226,7 @@ void TBankListForm::setupNameEditor()
 
 // Tab goes from the grid through the name editor to 这里, 确定 and 取消; the grid has the
 // focus first, so the arrow keys choose a bank at once.
-void TBankListForm::setupFocus()
+void BankDialog::setupFocus()
 {
     QWidget *chain[] = {m_grid, m_nameEdit,
                         findChild<QToolButton *>(QStringLiteral("LastBankButton")),
@@ -237,7 +237,7 @@ void TBankListForm::setupFocus()
     m_grid->setFocus();
 }
 
-void TBankListForm::showEvent(QShowEvent *event)
+void BankDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shown)
@@ -246,13 +246,13 @@ void TBankListForm::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TBankListForm::FormShow()
+void BankDialog::FormShow()
 {
     if (loadLastBank())
         loadBankList();
 }
 
-bool TBankListForm::loadLastBank()
+bool BankDialog::loadLastBank()
 {
     try {
         if (const std::optional<Bank> lastBank = LastBank::read())
@@ -264,7 +264,7 @@ bool TBankListForm::loadLastBank()
     return true;
 }
 
-void TBankListForm::loadBankList()
+void BankDialog::loadBankList()
 {
     try {
         m_banks->load(m_bankListStatement);
@@ -285,7 +285,7 @@ void TBankListForm::loadBankList()
     bindNameEditor();
 }
 
-void TBankListForm::bindNameEditor()
+void BankDialog::bindNameEditor()
 {
     const int nameColumn = m_banks->columnOf(BankListModel::nameField());
     if (nameColumn < 0)
@@ -296,7 +296,7 @@ void TBankListForm::bindNameEditor()
     m_nameEdit->setReadOnly(!m_banks->canRename());
 }
 
-void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
+void BankDialog::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     if (previous.isValid() && previous.row() != current.row()) {
         try {
@@ -308,7 +308,7 @@ void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIn
     m_mapper->setCurrentIndex(current.row());
 }
 
-void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index)
+void BankDialog::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const int recNo = index.row() + 1;
     const QColor background = recNo % 2 != 0 ? OddRow : QColor(Qt::white);
@@ -319,7 +319,7 @@ void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const 
         option.palette.setColor(QPalette::HighlightedText, Qt::red);
 }
 
-void TBankListForm::OKButtonClick()
+void BankDialog::OKButtonClick()
 {
     if (!storeTypedName())
         return;
@@ -342,12 +342,12 @@ void TBankListForm::OKButtonClick()
     openAccountList(bank, true);
 }
 
-void TBankListForm::DBGridEh1DblClick()
+void BankDialog::DBGridEh1DblClick()
 {
     OKButtonClick();
 }
 
-void TBankListForm::LastBankButtonClick()
+void BankDialog::LastBankButtonClick()
 {
     if (!storeTypedName())
         return;
@@ -363,12 +363,12 @@ void TBankListForm::LastBankButtonClick()
     openAccountList(*bank, false);
 }
 
-void TBankListForm::CancelButtonClick()
+void BankDialog::CancelButtonClick()
 {
     reject();
 }
 
-void TBankListForm::keyPressEvent(QKeyEvent *event)
+void BankDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -383,7 +383,7 @@ void TBankListForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TBankListForm::done(int result)
+void BankDialog::done(int result)
 {
     QDialog::done(result);
     // After the editor has let go of the focus: what it handed over goes with the dialog.
@@ -391,7 +391,7 @@ void TBankListForm::done(int result)
 }
 
 // A table that cannot be read is reported here; a write that fails goes to the error handler.
-bool TBankListForm::rememberLastBank(const Bank &bank)
+bool BankDialog::rememberLastBank(const Bank &bank)
 {
     // Read-only files still show their accounts; only the last bank is not remembered.
     if (Connection::isReadOnly(Connection::catalogueName())) {
@@ -411,7 +411,7 @@ bool TBankListForm::rememberLastBank(const Bank &bank)
 
 // A click on a button leaves the focus in the editor, so a name still being typed has not
 // reached its row: it is handed over and stored before the button does its work.
-bool TBankListForm::storeTypedName()
+bool BankDialog::storeTypedName()
 {
     const int row = currentRow();
     if (row < 0 || !m_banks->canRename())
@@ -426,7 +426,7 @@ bool TBankListForm::storeTypedName()
     return true;
 }
 
-void TBankListForm::openAccountList(const Bank &bank, bool showInLastBankEdit)
+void BankDialog::openAccountList(const Bank &bank, bool showInLastBankEdit)
 {
     if (!AccountListOpener::open(bank, this))
         return;
@@ -436,12 +436,12 @@ void TBankListForm::openAccountList(const Bank &bank, bool showInLastBankEdit)
         m_lastBankEdit->setText(bank.name);
 }
 
-int TBankListForm::currentRow() const
+int BankDialog::currentRow() const
 {
     return m_grid->currentIndex().row();
 }
 
-bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
+bool BankDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress &&
         isEnterKey(static_cast<QKeyEvent *>(event))) {

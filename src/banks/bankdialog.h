@@ -19,14 +19,14 @@ class QTableView;
 // The name of the current bank can be changed below the list.
 // The banks are those the catalogue entry's bank-list statement reads; it is the one statement
 // the program runs as stored, and only this dialog runs it.
-class TBankListForm : public QDialog
+class BankDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // earlierBank: the bank opened last in this run, which 这里 opens when none is remembered.
-    TBankListForm(const QString &bankListStatement, const std::optional<Bank> &earlierBank,
-                  QWidget *parent = nullptr);
+    BankDialog(const QString &bankListStatement, const std::optional<Bank> &earlierBank,
+               QWidget *parent = nullptr);
 
     void done(int result) override;
 
