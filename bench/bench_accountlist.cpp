@@ -5,21 +5,19 @@
 // server (benchserver.h), each size is measured on it too: beside SQLite, beside a read of all
 // rows with the bare libpq library, and the program's copy beside psql's \copy.
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchserver.h"
 #include "benchserverfloor.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
-#include "store/statements.h"
 #include "store/tablenames.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +38,14 @@ namespace {
 const int Opens = 7;
 int Accounts = 100000;
 const QString BankCode = QStringLiteral("B99");
+
+// The bank's whole account table, as the bare library reads it.
+QByteArray wholeTableSql()
+{
+    return (QStringLiteral("SELECT * FROM ") +
+            TableNames::quote(TableNames::accountTable(BankCode)))
+        .toUtf8();
+}
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -121,7 +127,7 @@ Span bareRead(const QString &path)
         check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
               "open");
         sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = Statements::accountList(BankCode).toUtf8();
+        const QByteArray sql = wholeTableSql();
         check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
         const int columns = sqlite3_column_count(statement);
         qint64 rows = 0;
@@ -211,7 +217,7 @@ ListFigures measureList()
     ListFigures figures;
     // The first open also pays for one-time set-up (fonts, styles); later opens are what a
     // user of a running program sees. Every open closes as the user would, saving the layout.
-    std::unique_ptr<TBankOptionForm> form;
+    std::unique_ptr<AccountListWindow> form;
     std::unique_ptr<PaintWatch> painted;
     AccountGrid *grid = nullptr;
     QList<Span> opens;
@@ -225,7 +231,7 @@ ListFigures measureList()
         sinceOpen.start();
         const double cpuAtOpen = threadCpuMs();
         opens << timed([&] {
-            form = std::make_unique<TBankOptionForm>();
+            form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
             grid = form->grid();
             painted = std::make_unique<PaintWatch>(grid->viewport());
             form->show();
@@ -325,7 +331,7 @@ void writeCsv(const QString &database, const QString &path)
     check(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
           "open");
     sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = Statements::accountList(BankCode).toUtf8();
+    const QByteArray sql = wholeTableSql();
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), db, "prepare");
     FILE *out = std::fopen(path.toUtf8().constData(), "w");
     if (!out)
@@ -431,9 +437,6 @@ int runSize(int accounts)
     Connection::configure(
         Connection::accountsName(),
         ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
-    AppState::CurrentBankCode = BankCode;
-    AppState::CurrentBankName = QStringLiteral("测试银行");
-    AppState::AccountListSql = Statements::accountList(BankCode);
 
     bareRead(database); // file into the page cache, as for everything after it
     Span bare = bareRead(database);

@@ -2,13 +2,13 @@
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -97,12 +97,10 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     writeDatabases(dir.path());
     Paths::setBaseDir(dir.path());
-    Connection::create(AppState::AccountsConnection());
-    Connection::create(AppState::CatalogueConnection());
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+    DatabaseConnections::create();
     refuseMessages();
 
-    TMainForm form;
+    MainWindow form;
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
     auto *privateButton = form.findChild<QToolButton *>(QStringLiteral("PrivateButton"));
     auto *publicButton = form.findChild<QToolButton *>(QStringLiteral("PublicButton"));
@@ -171,7 +169,6 @@ int main(int argc, char *argv[])
                 goalText(2, goalVerdict(ratio, cpuRatio, 2)).constData());
     std::printf("  category switch, worst:       %8.1f ms     %s\n", worst,
                 goalText(LimitMs, goalVerdict(worst, LimitMs), " ms").constData());
-    Connection::release(AppState::CatalogueConnection());
-    Connection::release(AppState::AccountsConnection());
+    DatabaseConnections::release();
     return 0;
 }

@@ -3,15 +3,11 @@
 // the row concerned current, next to the same statements run with the bare SQLite library. Given
 // a server (benchserver.h), the same on it too, beside SQLite.
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchserver.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accountrecords.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
@@ -20,6 +16,8 @@
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/tablenames.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,7 +248,7 @@ struct WindowTimes
 // and the bare library add stay out of the window's list.
 WindowTimes windowRounds(Question &question, sqlite3 *bare = nullptr)
 {
-    auto form = std::make_unique<TBankOptionForm>();
+    auto form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
     form->show();
     AccountGrid *grid = form->grid();
     grid->viewport()->grab();
@@ -281,9 +279,10 @@ WindowTimes windowRounds(Question &question, sqlite3 *bare = nullptr)
             qFatal("new added no row");
 
         grid->setCurrentRow(model->rowOfKey(Accounts)); // the account with 1,000 lines
+        const QString source = form->currentAccountNumber();
         t.window.copy << painted([&] { click("CopyButton"); });
-        const QString copied = AccountListState::LastCopiedAccountId;
-        if (model->text(form->currentRow(), QStringLiteral("indexID")) != copied)
+        const QString copied = form->currentAccountNumber();
+        if (copied == source)
             qFatal("the copy is not current");
         if (linesOf(copied.toLongLong()) != LinesOfCopied)
             qFatal("the copy lacks its lines");
@@ -381,8 +380,6 @@ int main(int argc, char *argv[])
     Connection::configure(
         Connection::accountsName(),
         ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
-    AppState::CurrentBankCode = BankCode;
-    AppState::AccountListSql = Statements::accountList(BankCode);
 
     if (linesOf(Accounts) != LinesOfCopied)
         qFatal("the copied account has the wrong number of lines");

@@ -6,9 +6,9 @@
 // time on the clock.
 #include "benchgoal.h"
 #include "benchtiming.h"
-#include "shell/fonts.h"
 #include "shell/startup.h"
 #include "store/paths.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

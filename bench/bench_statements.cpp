@@ -3,18 +3,17 @@
 // and ↓ held down over 100 accounts: how many reads the lines take once the key is let go, and
 // how long that is beside the first lines of a 1,000-line account.
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/statementpane.h"
 #include "benchfolder.h"
 #include "benchgoal.h"
 #include "benchtiming.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,7 +95,7 @@ void writeBank(const QString &path)
 }
 
 // From the account made current to its lines painted.
-Span showLines(TBankOptionForm *form, PaintWatch &painted, int row, int expectedLines)
+Span showLines(AccountListWindow *form, PaintWatch &painted, int row, int expectedLines)
 {
     StatementPane *pane = form->statements();
     QElapsedTimer clock;
@@ -174,7 +173,7 @@ int main(int argc, char *argv[])
         Connection::accountsName(),
         ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
 
-    auto form = TBankOptionForm::forBank(QStringLiteral("测试银行"), BankCode);
+    auto form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
     form->show();
     PaintWatch painted(form->statements()->grid()->viewport());
     form->statements()->catchUp();

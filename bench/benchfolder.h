@@ -2,7 +2,7 @@
 
 // What every benchmark sets up around the program: a throw-away program folder, and no message
 // box, since a box in a timed run means something failed.
-#include "shell/messages.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -1,47 +1,49 @@
-# Fails when a source file under src/ includes across the layers of README "Layout of the code".
-# Run as: cmake -DVELMORA_SOURCE_DIR=<src> -P checklayers.cmake
+# Fails when a source file under src/ includes a folder above its own (README "Layout of the
+# code"). Run as: cmake -DVELMORA_SOURCE_DIR=<src> -P checklayers.cmake
 #
-# A library folder may include only itself and the folders named for it; no library includes
-# Qt's widget or GUI headers except reports/. The upper half of shell/ (start-up and the main
-# window) is included by nothing but itself and main.cpp.
+# The folders from the top down; a folder includes only itself and the folders below it, and
+# folders on one floor do not include each other. main.cpp stands above them all.
+#   shell/ (the main window) > banks/ > accounts/ > reports/, access/ > widgets/ > store/
+# store/ and access/ show no window: they include none of Qt's widget or GUI headers.
 
 cmake_minimum_required(VERSION 3.25)
 
-set(allowed_store store)
-set(allowed_access store access)
-set(allowed_reports store reports)
-set(upper_half startup commandline instanceguard instancemessenger qttranslation mainform
-               bannerpanel catalogueopener cataloguepicture deferredpicture latepictures aboutbox
-               helpwindow accessoffer importdialog templateimport databasedialog servercopydialog
-               serverstart placeholderpicture badpictures)
+set(floor_shell 6)
+set(floor_banks 5)
+set(floor_accounts 4)
+set(floor_reports 3)
+set(floor_access 3)
+set(floor_widgets 2)
+set(floor_store 1)
+set(windowless store access)
 
 file(GLOB_RECURSE sources RELATIVE ${VELMORA_SOURCE_DIR}
      ${VELMORA_SOURCE_DIR}/*.cpp ${VELMORA_SOURCE_DIR}/*.h)
 set(problems "")
 foreach(source ${sources})
     file(STRINGS ${VELMORA_SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-    cmake_path(GET source PARENT_PATH folder)
-    cmake_path(GET source STEM stem)
+    # A file in a subfolder (access/reader/) lives on its top folder's floor.
+    string(REGEX MATCH "^[^/]+/" folder "${source}")
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    if(folder STREQUAL "")
+        set(from_floor 7) # main.cpp
+    elseif(DEFINED floor_${folder})
+        set(from_floor ${floor_${folder}})
+    else()
+        list(APPEND problems "${source}: src/${folder}/ has no place in the layers")
+        continue()
+    endif()
     foreach(line ${includes})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-        # The system's own <sys/...> headers are no folder of ours.
-        if(header MATCHES "^([a-z]+)/([a-z0-9_]+)\\.h$" AND NOT CMAKE_MATCH_1 STREQUAL "sys")
+        set(to "")
+        if(header MATCHES "^([a-z]+)/")
             set(to ${CMAKE_MATCH_1})
-            set(to_stem ${CMAKE_MATCH_2})
-            if(DEFINED allowed_${folder} AND NOT to IN_LIST allowed_${folder})
-                list(APPEND problems "${source}: ${folder}/ may not include ${header}")
+        endif()
+        if(DEFINED floor_${to})
+            if(NOT to STREQUAL folder AND NOT floor_${to} LESS from_floor)
+                list(APPEND problems "${source}: ${folder}/ may not include ${header}, a folder not below it")
             endif()
-            if(to STREQUAL "shell" AND to_stem IN_LIST upper_half
-               AND NOT folder STREQUAL "shell" AND NOT source STREQUAL "main.cpp")
-                list(APPEND problems "${source}: only start-up includes ${header}")
-            endif()
-            if(folder STREQUAL "shell" AND NOT stem IN_LIST upper_half
-               AND (to STREQUAL "banks" OR to STREQUAL "accounts"
-                    OR (to STREQUAL "shell" AND to_stem IN_LIST upper_half)))
-                list(APPEND problems "${source}: the lower half of shell/ includes ${header}")
-            endif()
-        elseif(DEFINED allowed_${folder} AND NOT folder STREQUAL "reports"
-               AND header MATCHES "^Qt(Gui|Widgets|PrintSupport)/")
+        elseif(folder IN_LIST windowless AND header MATCHES "^Qt(Gui|Widgets|PrintSupport)/")
             list(APPEND problems "${source}: ${folder}/ shows no window, yet includes ${header}")
         endif()
     endforeach()

@@ -2,9 +2,9 @@
 
 #include "accounts/accountrowdelegate.h"
 #include "accounts/rownumberheader.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,15 +1,14 @@
 #include "accounts/accountoperations.h"
 
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
 #include "accounts/fieldeditorpanel.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accountrecords.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/blanktext.h"
+#include "store/connection.h"
 #include "store/pendingrows.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -28,9 +27,10 @@ const QString DeleteQuestion = QStringLiteral("是否删除所选用户，删除
 constexpr int NamedAccounts = 5; // more than this many are counted, not named
 } // namespace
 
-AccountOperations::AccountOperations(AccountTableModel *model, AccountGrid *grid,
-                                     FieldEditorPanel *panel, QWidget *owner)
-    : QObject(owner), m_model(model), m_grid(grid), m_panel(panel), m_owner(owner)
+AccountOperations::AccountOperations(const QString &bankCode, AccountTableModel *model,
+                                     AccountGrid *grid, FieldEditorPanel *panel, QWidget *owner)
+    : QObject(owner), m_bankCode(bankCode), m_model(model), m_grid(grid), m_panel(panel),
+      m_owner(owner)
 {
 }
 
@@ -57,7 +57,10 @@ void AccountOperations::newAccount()
 void AccountOperations::copyAccount()
 {
     // The current row of this window: the one highlighted, whatever else is selected.
-    const QString selected = BlankText::trimmed(AppState::SelectedAccountId);
+    const int row = m_grid->currentRow();
+    const QString selected = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
+                                 ? BlankText::trimmed(m_model->text(row, QStringLiteral("indexID")))
+                                 : QString();
     if (selected.isEmpty()) {
         ShowInfo(m_owner, QStringLiteral("请选择对象用户！"));
         return;
@@ -78,7 +81,6 @@ void AccountOperations::copyAccount()
         Messages::showError(m_owner, error);
         return;
     }
-    AccountListState::LastCopiedAccountId = QString::number(added.number);
     if (joinList(added.rowid))
         emit showAccountRequested(added.rowid);
 }
@@ -174,7 +176,7 @@ qint64 AccountOperations::keyAfterDelete(const QList<int> &rows) const
 
 AccountRecords AccountOperations::records() const
 {
-    return AccountRecords(AppState::AccountsConnection(), AppState::CurrentBankCode);
+    return AccountRecords(Connection::accountsName(), m_bankCode);
 }
 
 bool AccountOperations::postPending()

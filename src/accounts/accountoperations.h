@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class AccountGrid;
 class AccountRecords;
@@ -19,8 +20,8 @@ public:
     // Above this many rows a delete shows its progress.
     static constexpr int ProgressFrom = 1000;
 
-    AccountOperations(AccountTableModel *model, AccountGrid *grid, FieldEditorPanel *panel,
-                      QWidget *owner);
+    AccountOperations(const QString &bankCode, AccountTableModel *model, AccountGrid *grid,
+                      FieldEditorPanel *panel, QWidget *owner);
 
     void newAccount();
     void copyAccount();
@@ -45,6 +46,7 @@ private:
     bool joinList(qint64 rowid);
     qint64 keyAfterDelete(const QList<int> &rows) const;
 
+    const QString m_bankCode;
     AccountTableModel *m_model;
     AccountGrid *m_lines = nullptr;
     AccountGrid *m_grid;

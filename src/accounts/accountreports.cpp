@@ -7,10 +7,10 @@
 #include "reports/reportpreview.h"
 #include "reports/reportview.h"
 #include "reports/statementlines.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
+#include "store/connection.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <memory>
@@ -24,10 +24,10 @@ ReportTable AccountReports::list(const AccountGrid *grid)
     return ReportView::table(grid, [model](int section) { return model->fieldKind(section); });
 }
 
-void AccountReports::previewList(const AccountGrid *grid, QWidget *parent)
+void AccountReports::previewList(const Bank &bank, const AccountGrid *grid, QWidget *parent)
 {
     const ReportDocument document =
-        ReportDocument::list(AppState::CurrentBankName, QDate::currentDate(), list(grid));
+        ReportDocument::list(bank.name, QDate::currentDate(), list(grid));
     if (document.isEmpty()) {
         ShowInfo(parent, QStringLiteral("列表中没有帐户，没有可打印的内容。"));
         return;
@@ -35,8 +35,8 @@ void AccountReports::previewList(const AccountGrid *grid, QWidget *parent)
     ReportPreview::exec(document, parent, &SavedNotice::show);
 }
 
-void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &lines,
-                                    QWidget *parent)
+void AccountReports::previewAccount(const Bank &bank, const AccountGrid *grid,
+                                    const ReportTable &lines, QWidget *parent)
 {
     const int row = grid->currentRow();
     const ReportTable accounts = list(grid);
@@ -44,12 +44,12 @@ void AccountReports::previewAccount(const AccountGrid *grid, const ReportTable &
         ShowInfo(parent, QStringLiteral("请选择对象用户！"));
         return;
     }
-    ReportPreview::exec(ReportDocument::account(AppState::CurrentBankName, QDate::currentDate(),
-                                                accounts, row, lines),
-                        parent, &SavedNotice::show);
+    ReportPreview::exec(
+        ReportDocument::account(bank.name, QDate::currentDate(), accounts, row, lines), parent,
+        &SavedNotice::show);
 }
 
-void AccountReports::previewAccount(const AccountGrid *grid, QWidget *parent)
+void AccountReports::previewAccount(const Bank &bank, const AccountGrid *grid, QWidget *parent)
 {
     const AccountTableModel *model = grid->accountModel();
     const int row = grid->currentRow();
@@ -61,25 +61,23 @@ void AccountReports::previewAccount(const AccountGrid *grid, QWidget *parent)
         model->value(row, model->fieldIndex(QStringLiteral("indexID"))).toLongLong();
     std::unique_ptr<StatementLines> lines;
     try {
-        lines = std::make_unique<StatementLines>(AppState::AccountsConnection(),
-                                                 AppState::CurrentBankCode, number);
+        lines = std::make_unique<StatementLines>(Connection::accountsName(), bank.code, number);
     } catch (const AppError &error) {
         Messages::showError(
             parent, QStringLiteral("无法读取这个帐户的明细，没有打印。\n%1").arg(error.text()));
         return;
     }
-    previewAccount(grid, lines->table(), parent);
+    previewAccount(bank, grid, lines->table(), parent);
 }
 
-void AccountReports::exportList(const AccountGrid *grid, QWidget *parent)
+void AccountReports::exportList(const Bank &bank, const AccountGrid *grid, QWidget *parent)
 {
     const ReportTable table = list(grid);
     if (table.columnCount() == 0) {
         ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
         return;
     }
-    const QString path =
-        ReportExport::askPath(AppState::CurrentBankName, QDate::currentDate(), parent);
+    const QString path = ReportExport::askPath(bank.name, QDate::currentDate(), parent);
     if (path.isEmpty())
         return;
     const QString error = ReportExport::write(table, path);

@@ -4,9 +4,9 @@
 #include "accounts/celltextpainter.h"
 #include "accounts/editorvalue.h"
 #include "accounts/nullabledatetimeedit.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/valuetext.h"
+#include "widgets/messages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "accounts/fieldeditordelegate.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>

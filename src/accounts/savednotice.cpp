@@ -1,6 +1,6 @@
 #include "accounts/savednotice.h"
 
-#include "shell/messages.h"
+#include "widgets/messages.h"
 
 #include <QDesktopServices>
 #include <QDir>

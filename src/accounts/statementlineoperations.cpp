@@ -2,11 +2,11 @@
 
 #include "accounts/accountgrid.h"
 #include "accounts/accountrowdelegate.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
+#include "store/connection.h"
 #include "store/statementlinerecords.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 
@@ -16,14 +16,15 @@ constexpr int NamedCells = 3;  // cells that name a line in the question
 constexpr int CellLength = 20; // a long remark is cut short there
 } // namespace
 
-StatementLineOperations::StatementLineOperations(AccountGrid *grid, QWidget *owner)
-    : QObject(owner), m_grid(grid), m_owner(owner)
+StatementLineOperations::StatementLineOperations(const QString &bankCode, AccountGrid *grid,
+                                                 QWidget *owner)
+    : QObject(owner), m_bankCode(bankCode), m_grid(grid), m_owner(owner)
 {
 }
 
 StatementLineRecords StatementLineOperations::records() const
 {
-    return StatementLineRecords(AppState::AccountsConnection(), AppState::CurrentBankCode);
+    return StatementLineRecords(Connection::accountsName(), m_bankCode);
 }
 
 bool StatementLineOperations::accountNumber(qint64 *number) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class AccountGrid;
 class AccountTableModel;
@@ -15,7 +16,7 @@ class StatementLineOperations : public QObject
     Q_OBJECT
 
 public:
-    StatementLineOperations(AccountGrid *grid, QWidget *owner);
+    StatementLineOperations(const QString &bankCode, AccountGrid *grid, QWidget *owner);
 
     // A line of the account whose lines the grid shows, current and ready to edit.
     void addLine();
@@ -31,6 +32,7 @@ private:
     QString lineLabel(int row) const;
     StatementLineRecords records() const;
 
+    const QString m_bankCode;
     AccountGrid *m_grid;
     QWidget *m_owner;
 };

@@ -3,16 +3,16 @@
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
 #include "accounts/statementlineoperations.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/balancecolumn.h"
 #include "store/blanktext.h"
 #include "store/columnfacts.h"
+#include "store/connection.h"
 #include "store/statementlinerecords.h"
-#include "store/statements.h"
+#include "store/tablenames.h"
 #include "store/valuetext.h"
+#include "widgets/messages.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -31,7 +31,8 @@ QVariant numberValue(const QString &text)
 }
 } // namespace
 
-StatementPane::StatementPane(QWidget *parent) : QGroupBox(QStringLiteral("明细"), parent)
+StatementPane::StatementPane(const QString &bankCode, QWidget *parent)
+    : QGroupBox(QStringLiteral("明细"), parent), m_bankCode(bankCode)
 {
     setObjectName(QStringLiteral("StatementPane"));
     setupGrid();
@@ -46,7 +47,7 @@ void StatementPane::setupGrid()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    m_model = new AccountTableModel(AppState::AccountsConnection(), this);
+    m_model = new AccountTableModel(Connection::accountsName(), this);
     m_model->setObjectName(QStringLiteral("StatementLines"));
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text, const QString &detail) {
@@ -82,7 +83,7 @@ void StatementPane::setupTotals()
 
 void StatementPane::setupMenu()
 {
-    m_operations = new StatementLineOperations(m_grid, this);
+    m_operations = new StatementLineOperations(m_bankCode, m_grid, this);
     connect(m_operations, &StatementLineOperations::linesChanged, this,
             &StatementPane::refreshTotals);
     m_menu = new QMenu(this);
@@ -153,8 +154,7 @@ void StatementPane::readLines()
 
 void StatementPane::openLines(const QVariant &number)
 {
-    m_model->open(Statements::statementLineList(AppState::CurrentBankCode),
-                  RowFilter{NumberField, number});
+    m_model->open(TableNames::statementLineTable(m_bankCode), RowFilter{NumberField, number});
     if (!m_columns->isBuilt()) {
         m_grid->setAccountModel(m_model);
         m_columns->build({}, m_layoutPath);
@@ -237,8 +237,7 @@ void StatementPane::readTotals()
     QList<QVariant> closing(balances.size());
     try {
         if (!number.isNull()) {
-            const StatementLineRecords records(AppState::AccountsConnection(),
-                                               AppState::CurrentBankCode);
+            const StatementLineRecords records(Connection::accountsName(), m_bankCode);
             totals = records.totals(number.toLongLong(), money);
             closing = records.closing(number.toLongLong(), balances);
         } else {

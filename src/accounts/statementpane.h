@@ -20,7 +20,8 @@ class StatementPane : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit StatementPane(QWidget *parent = nullptr);
+    // The lines of this bank's statement-line table.
+    explicit StatementPane(const QString &bankCode, QWidget *parent = nullptr);
     ~StatementPane() override;
 
     AccountGrid *grid() const { return m_grid; }             // StatementGrid
@@ -58,6 +59,7 @@ private:
     void readTotals();
     void postOnRowChange(int current);
 
+    const QString m_bankCode;
     AccountTableModel *m_model = nullptr;
     AccountGrid *m_grid = nullptr;
     QLabel *m_totals = nullptr;

@@ -2,9 +2,9 @@
 
 #include "access/accessimport.h"
 #include "shell/importdialog.h"
-#include "shell/messages.h"
 #include "store/connection.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
 
 #include <QDateTime>
 #include <QDir>

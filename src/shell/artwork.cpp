@@ -1,6 +1,6 @@
 #include "shell/artwork.h"
 
-#include "shell/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "shell/badpictures.h"
 
-#include "shell/messages.h"
+#include "widgets/messages.h"
 
 void BadPictures::add(const QString &entry, const QString &reason)
 {

@@ -1,12 +1,12 @@
 #include "shell/databasedialog.h"
 
-#include "shell/messages.h"
 #include "shell/servercopydialog.h"
-#include "shell/waitcursor.h"
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/paths.h"
 #include "store/serverpassword.h"
+#include "widgets/messages.h"
+#include "widgets/waitcursor.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

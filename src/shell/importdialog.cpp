@@ -2,8 +2,8 @@
 
 #include "access/accessimport.h"
 #include "access/rowcountmismatch.h"
-#include "shell/messages.h"
 #include "store/apperror.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QProgressDialog>

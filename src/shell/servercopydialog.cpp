@@ -1,9 +1,9 @@
 #include "shell/servercopydialog.h"
 
-#include "shell/messages.h"
 #include "store/apperror.h"
 #include "store/paths.h"
 #include "store/servercopy.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "shell/serverstart.h"
 
 #include "shell/databasedialog.h"
-#include "shell/messages.h"
-#include "shell/waitcursor.h"
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/databasesettings.h"
 #include "store/paths.h"
 #include "store/serverpassword.h"
+#include "widgets/messages.h"
+#include "widgets/waitcursor.h"
 
 #include <QAbstractButton>
 #include <QInputDialog>

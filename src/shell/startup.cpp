@@ -2,26 +2,24 @@
 
 #include "access/importcommand.h"
 #include "reports/savefolder.h"
-#include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/fontconfigwarmup.h"
-#include "shell/fonts.h"
-#include "shell/groupboxframe.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
+#include "shell/mainwindow.h"
 #include "shell/qttranslation.h"
-#include "shell/textdecoder.h"
-#include "shell/velmoraapplication.h"
-#include "shell/windowgeometry.h"
 #include "store/apperror.h"
-#include "store/connection.h"
-#include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/datafolder.h"
 #include "store/datalock.h"
 #include "store/interruptedimport.h"
 #include "store/paths.h"
+#include "widgets/fonts.h"
+#include "widgets/groupboxframe.h"
+#include "widgets/messages.h"
+#include "widgets/textdecoder.h"
+#include "widgets/velmoraapplication.h"
+#include "widgets/windowgeometry.h"
 
 #include <QClipboard>
 #include <cstdio>
@@ -106,9 +104,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         QtTranslation::install(app);
         WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
         SaveFolder::setStore(Paths::userSettingsDir() + QStringLiteral("folders.ini"));
-        Connection::create(AppState::AccountsConnection());
-        Connection::create(AppState::CatalogueConnection());
-        AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
+        DatabaseConnections::create();
 
         GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());
@@ -129,7 +125,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             return 1;
         }
 
-        auto mainForm = std::make_unique<TMainForm>();
+        auto mainForm = std::make_unique<MainWindow>();
         InstanceMessenger messenger;
         QObject::connect(&messenger, &InstanceMessenger::frontRequested, mainForm.get(),
                          [form = mainForm.get()] { bringToFront(form); });
@@ -143,8 +139,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             Messages::showStatusNote(settled);
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
-        Connection::release(AppState::AccountsConnection());
-        Connection::release(AppState::CatalogueConnection());
+        DatabaseConnections::release();
         if (mayEndProcess(end)) {
             // What remains is memory and window-system resources, which the system reclaims at
             // once; taking the widgets apart would wait for the display server to finish with

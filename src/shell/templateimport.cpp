@@ -2,8 +2,8 @@
 
 #include "access/accessimport.h"
 #include "shell/importdialog.h"
-#include "shell/messages.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,27 +40,8 @@ AccountTableModel::AccountTableModel(QString connectionName, QObject *parent)
     connect(&m_retryTimer, &QTimer::timeout, this, &AccountTableModel::retryUnreadable);
 }
 
-QString AccountTableModel::tableOfListStatement(const QString &statement)
+void AccountTableModel::open(const QString &table, const RowFilter &filter)
 {
-    static const QRegularExpression shape(
-        QStringLiteral(R"re(^\s*SELECT\s+\*\s+FROM\s+(?:"((?:[^"]|"")+)"|\[([^\]]+)\]|)re"
-                       R"re(([^\s;"\[\]]+))\s*;?\s*$)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = shape.match(statement);
-    if (!match.hasMatch())
-        return {};
-    if (match.capturedLength(1) > 0)
-        return match.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    if (match.capturedLength(2) > 0)
-        return match.captured(2);
-    return match.captured(3);
-}
-
-void AccountTableModel::open(const QString &listStatement, const RowFilter &filter)
-{
-    const QString table = tableOfListStatement(listStatement);
-    if (table.isEmpty())
-        throw AppError(QStringLiteral("账户列表语句无法识别：%1").arg(listStatement));
     QList<Field> fields = readFields(table);
     const QSqlDatabase db = Connection::open(m_connection);
     const SqlDialect &dialect = SqlDialect::of(db);

@@ -43,10 +43,9 @@ public:
 
     explicit AccountTableModel(QString connectionName, QObject *parent = nullptr);
 
-    // Opens the list statement, which must read all of one table ("SELECT * FROM <table>"),
-    // narrowed to the rows of the filter when it is set. Throws AppError when it is not of that
-    // shape or the table cannot be read.
-    void open(const QString &listStatement, const RowFilter &filter = {});
+    // Opens the rows of the named table (TableNames gives a bank's), narrowed to the rows of
+    // the filter when it is set. Throws AppError when the table cannot be read.
+    void open(const QString &table, const RowFilter &filter = {});
     // The rows of another value of the filter's field, read as open() reads them; fields, sort
     // order and the columns of the views stay. Posts a pending row first. Throws AppError and
     // keeps the rows shown when the pending row or the keys cannot be read.
@@ -74,9 +73,6 @@ public:
 
     // Whether a raw value is held as a number (the driver gives money kept whole as an integer).
     static bool isNumericValue(const QVariant &value);
-
-    // The table a list statement reads; empty when the statement is not of that shape.
-    static QString tableOfListStatement(const QString &statement);
 
     QStringList fieldNames() const;
     QString fieldName(int column) const;

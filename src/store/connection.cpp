@@ -117,6 +117,11 @@ void Connection::configure(const QString &name, const QString &connectionString)
     setups().insert(name, setup);
 }
 
+QString Connection::connectionString(const QString &name)
+{
+    return setups().value(name).connectionString;
+}
+
 QSqlDatabase Connection::open(const QString &name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);

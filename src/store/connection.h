@@ -20,6 +20,8 @@ public:
     // Reads the engine from velmora.ini at this moment; a setting it cannot read is reported by
     // open(). On a server the connection string's file plays no part.
     static void configure(const QString &name, const QString &connectionString);
+    // What configure() was last given for the name; empty before.
+    static QString connectionString(const QString &name);
     // Opens the connection when needed. Throws AppError when the file is missing, is not a
     // database this program can read, or cannot be opened; or when the server cannot be reached
     // or holds no tables for this connection.

@@ -36,7 +36,7 @@ bool LastBank::onServer()
            ServerConnection::driverName();
 }
 
-std::optional<LastBank::Bank> LastBank::read()
+std::optional<Bank> LastBank::read()
 {
     try {
         if (onServer())
@@ -64,7 +64,7 @@ void LastBank::remember(const QString &name, const QString &code)
                         : Statements::insertLastBank(dialect, name, code));
 }
 
-std::optional<LastBank::Bank> LastBank::readClerk()
+std::optional<Bank> LastBank::readClerk()
 {
     QSettings settings(clerkFile(), QSettings::IniFormat);
     settings.beginGroup(serverGroup());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/apperror.h"
+#include "store/bank.h"
 
 #include <QString>
 #include <optional>
@@ -11,12 +12,6 @@
 class LastBank
 {
 public:
-    struct Bank
-    {
-        QString name; // F_BankName
-        QString code; // F_BankCode
-    };
-
     // The table could not be read, as opposed to a write that failed.
     class Unreadable : public AppError
     {

@@ -130,11 +130,6 @@ SqlStatement Statements::renameBank(const QString &table, const QString &rowKey,
             {bankName, key}};
 }
 
-QString Statements::accountList(const QString &bankCode)
-{
-    return QStringLiteral("SELECT * FROM ") + account(bankCode);
-}
-
 SqlStatement Statements::insertAccount(const SqlDialect &d, const QString &bankCode,
                                        const QString &rowKey)
 {
@@ -274,11 +269,6 @@ SqlStatement Statements::statementLines(const SqlDialect &d, const QString &bank
     return {QStringLiteral("SELECT * FROM ") + lines(bankCode) + QStringLiteral(" WHERE ") +
                 indexId(d) + QStringLiteral("=? ORDER BY ") + rowKey,
             {number}};
-}
-
-QString Statements::statementLineList(const QString &bankCode)
-{
-    return QStringLiteral("SELECT * FROM ") + lines(bankCode);
 }
 
 SqlStatement Statements::insertStatementLine(const SqlDialect &d, const QString &bankCode,

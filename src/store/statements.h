@@ -30,7 +30,6 @@ public:
     static SqlStatement renameBank(const QString &table, const QString &rowKey, qint64 key,
                                    const QString &bankName);
 
-    static QString accountList(const QString &bankCode);
     static SqlStatement insertAccount(const SqlDialect &dialect, const QString &bankCode,
                                       const QString &rowKey);
     static SqlStatement setAccountNumber(const SqlDialect &d, const QString &bankCode,
@@ -74,8 +73,6 @@ public:
     // An account's lines in key order.
     static SqlStatement statementLines(const SqlDialect &d, const QString &bankCode,
                                        const QString &rowKey, qint64 number);
-    // The statement-line grid reads the table as the account grid does, narrowed by a filter.
-    static QString statementLineList(const QString &bankCode);
     static SqlStatement insertStatementLine(const SqlDialect &dialect, const QString &bankCode,
                                             const QString &rowKey, qint64 number);
     static SqlStatement deleteStatementLine(const SqlDialect &d, const QString &bankCode,

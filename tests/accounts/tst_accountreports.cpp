@@ -1,6 +1,6 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/accountreports.h"
-#include "accounts/bankoptionform.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
@@ -8,10 +8,10 @@
 #include "reports/reporttable.h"
 #include "reports/savefolder.h"
 #include "reports/statementlines.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
+#include "store/connection.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +109,7 @@ void AccountReportsTest::list_followsGridOrderAndShownColumns()
 
 void AccountReportsTest::exportButton_writesFileNamedAfterBankAndDate()
 {
-    auto form = AccountWindow::open("B01");
-    AppState::CurrentBankName = QStringLiteral("青禾/银行");
+    auto form = AccountWindow::open("B01", QStringLiteral("青禾/银行"));
     QToolButton *exportButton = TestWidgets::button(form.get(), "ExportButton");
     QCOMPARE(exportButton->text(), QStringLiteral("导出"));
     QCOMPARE(exportButton->size(), TestWidgets::button(form.get(), "ExitButton")->size());
@@ -193,7 +192,7 @@ void AccountReportsTest::print_previewShowsPrintAndSaveAt1024()
 void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()
 {
     auto form = AccountWindow::open("B01");
-    const StatementLines lines(AppState::AccountsConnection(), "B01", 1);
+    const StatementLines lines(Connection::accountsName(), "B01", 1);
     const ReportTable &table = lines.table();
     QStringList titles;
     for (const ReportColumn &column : table.columns())
@@ -216,7 +215,7 @@ void AccountReportsTest::printAccount_readsOnlyItsLinesWithoutKeys()
 
     // Lines that cannot be read: said, nothing printed.
     MessageCatcher catcher;
-    QSqlQuery(QSqlDatabase::database(AppState::AccountsConnection()))
+    QSqlQuery(QSqlDatabase::database(Connection::accountsName()))
         .exec("DROP TABLE \"帐户明细_B01\"");
     form->findChild<QAction *>("N8")->trigger();
     QCOMPARE(catcher.boxes().size(), 1);

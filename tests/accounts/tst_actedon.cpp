@@ -1,21 +1,19 @@
 // What the user sees in the account list is what the commands act on and what reaches the
 // table: the highlighted row, the selected rows, the values typed and stored.
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accountwindow.h"
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "testdb.h"
 #include "testmain.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -108,7 +106,7 @@ QList<int> highlightedRows(AccountGrid *grid)
     return rows;
 }
 
-QString numberAt(const TBankOptionForm *form, int row)
+QString numberAt(const AccountListWindow *form, int row)
 {
     return form->accountModel()->text(row, QStringLiteral("indexID"));
 }
@@ -184,8 +182,6 @@ void ActedOnTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
-    AccountListState::LastCopiedAccountId.clear();
     QLocale::setDefault(QLocale::c());
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
@@ -249,13 +245,13 @@ void ActedOnTest::commands_actOnTheHighlightedRow()
     QCOMPARE(highlighted, QList<int>{grid->currentRow()});
     const QString number = numberAt(form.get(), highlighted.first());
     QVERIFY(!number.isEmpty());
-    QCOMPARE(AppState::SelectedAccountId, number);
+    QCOMPARE(form->currentAccountNumber(), number);
     const QString before = numbersLeft();
 
     click(form.get(), command == "复制" ? "CopyButton" : "DeleteButton");
     if (command == "复制") {
         QCOMPARE(catcher.boxes().size(), 0);
-        const QString copy = AccountListState::LastCopiedAccountId;
+        const QString copy = form->currentAccountNumber(); // the copy is made current
         QCOMPARE(numbersLeft(), before + "," + copy);
         QCOMPARE(storedB01("户名", copy.toInt()), storedB01("户名", number.toInt()));
     } else {
@@ -415,7 +411,7 @@ void ActedOnTest::delete_lastAccountLeavesThePanelBlank()
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             QVERIFY2(line->text().isEmpty(), qPrintable(line->objectName()));
     }
-    QVERIFY(AppState::SelectedAccountId.isEmpty());
+    QVERIFY(form->currentAccountNumber().isEmpty());
 }
 
 void ActedOnTest::save_postsAtOnceOrStaysInEditMode_data()
@@ -480,7 +476,7 @@ void ActedOnTest::esc_neverClosesAndBacksOutStepByStep()
     QCOMPARE(storedB01("户名", 12).toString(), QStringLiteral("乙"));
 
     // The bank dialog stays open on Esc as well.
-    TBankListForm banks;
+    BankDialog banks(QString(), std::nullopt);
     banks.show();
     QApplication::setActiveWindow(&banks);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &banks,

@@ -1,12 +1,9 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/accountrowdelegate.h"
-#include "accounts/bankoptionform.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/inifile.h"
@@ -14,6 +11,8 @@
 #include "testdb.h"
 #include "testmain.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -94,7 +93,7 @@ class BankOptionFormTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
         return AccountWindow::open(code);
     }
@@ -117,7 +116,7 @@ private slots:
     void reopen_keepsColumnsAndSkipsCellFile();
     void open_failureShowsWarningAndOneColumn();
     void rows_highlightIsTheCurrentRowInEachWindow();
-    void selectedAccountId_isTheCurrentRowsAndOutlivesDetail();
+    void currentAccount_isTheCurrentRowsAndOutlivesDetail();
     void mouseDown_choosesSelectionMode_data();
     void mouseDown_choosesSelectionMode();
     void selectionModes_multiRowThenCellEditing();
@@ -137,7 +136,6 @@ void BankOptionFormTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
     QLocale::setDefault(QLocale::c());
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
@@ -389,19 +387,18 @@ void BankOptionFormTest::rows_highlightIsTheCurrentRowInEachWindow()
     QVERIFY(!hasRedText(image, cellRect(grid, 3, "名称")));
 }
 
-void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
+void BankOptionFormTest::currentAccount_isTheCurrentRowsAndOutlivesDetail()
 {
     MessageCatcher catcher;
-    AppState::SelectedAccountId = QStringLiteral("99"); // left by another bank's window
     auto form = openWindow("B01");
     AccountGrid *grid = form->grid();
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("11"));
+    QCOMPARE(form->currentAccountNumber(), QStringLiteral("11"));
     clickCell(grid, 1, "户名");
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
+    QCOMPARE(form->currentAccountNumber(), QStringLiteral("12"));
 
     // 明细 and a double click take the keyboard to the account's lines; the id stays.
     TestWidgets::button(form.get(), "DetailButton")->click();
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("12"));
+    QCOMPARE(form->currentAccountNumber(), QStringLiteral("12"));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("StatementGrid"));
     // A real double click: press and release, then the second press as a double click.
     const QPoint at = cellRect(grid, 3, "户名").center();
@@ -409,13 +406,13 @@ void BankOptionFormTest::selectedAccountId_isTheCurrentRowsAndOutlivesDetail()
     QCOMPARE(QApplication::focusWidget(), grid);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("StatementGrid"));
-    QCOMPARE(AppState::SelectedAccountId, QStringLiteral("14"));
+    QCOMPARE(form->currentAccountNumber(), QStringLiteral("14"));
     QVERIFY(catcher.boxes().isEmpty());
 
     // A window whose table cannot be read selects nothing.
     form->close();
     auto broken = openWindow("B09");
-    QVERIFY(AppState::SelectedAccountId.isEmpty());
+    QVERIFY(broken->currentAccountNumber().isEmpty());
 }
 
 void BankOptionFormTest::mouseDown_choosesSelectionMode_data()
@@ -526,9 +523,7 @@ void BankOptionFormTest::grid_sortFindCopySelectAll()
 
 void BankOptionFormTest::grid_lastRowWhileKeysStillComing()
 {
-    AppState::CurrentBankCode = QStringLiteral("B01");
-    AppState::AccountListSql = Statements::accountList(AppState::CurrentBankCode);
-    TBankOptionForm form;
+    AccountListWindow form(Bank{QStringLiteral("银行B01"), QStringLiteral("B01")});
     form.accountModel()->setKeySteps(2, 2);
     form.show();
     AccountGrid *grid = form.grid();

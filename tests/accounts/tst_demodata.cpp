@@ -1,4 +1,4 @@
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/statementpane.h"
 #include "accountwindow.h"
 #include "fixture.h"

@@ -1,10 +1,9 @@
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accountwindow.h"
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "faultmount.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "store/connection.h"
 #include "store/storefault.h"
 
@@ -101,8 +100,7 @@ void FaultWindowsTest::bankDialog_readOnly_opensListWithoutRememberingIt()
     MessageCatcher catcher;
     AccountListCloser closer;
 
-    AppState::BankListSql = QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList");
-    TBankListForm form;
+    BankDialog form(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
     form.show();
     auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
     QVERIFY(grid);

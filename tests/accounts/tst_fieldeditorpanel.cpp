@@ -1,19 +1,18 @@
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testwidgets.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -110,7 +109,7 @@ class FieldEditorPanelTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
         return AccountWindow::open(code);
     }

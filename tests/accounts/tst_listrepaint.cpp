@@ -1,12 +1,11 @@
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "testmain.h"
+#include "widgets/messages.h"
 
 #include <QDir>
 #include <QImage>
@@ -34,7 +33,7 @@ const char Accounts[] =
 
 const QSize WindowSize(1000, 640);
 
-void click(TBankOptionForm *form, const char *name)
+void click(AccountListWindow *form, const char *name)
 {
     form->findChild<QToolButton *>(QLatin1String(name))->click();
 }
@@ -49,21 +48,21 @@ class ListRepaintTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> open()
+    std::unique_ptr<AccountListWindow> open()
     {
         auto form = AccountWindow::open("B01");
         form->resize(WindowSize);
         QTest::qWait(0);
         return form;
     }
-    static QImage shot(TBankOptionForm *form, int row, int scrolled)
+    static QImage shot(AccountListWindow *form, int row, int scrolled)
     {
         form->setCurrentRow(row);
         form->grid()->verticalScrollBar()->setValue(scrolled);
         return look(form);
     }
     // The rows with their numbers beside them.
-    static QImage look(TBankOptionForm *form)
+    static QImage look(AccountListWindow *form)
     {
         const QRect rows(QPoint(0, 0), form->grid()->viewport()->geometry().bottomRight());
         return form->grid()->grab(rows).toImage();
@@ -97,7 +96,6 @@ void ListRepaintTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 

@@ -1,12 +1,8 @@
 #include "accounts/accountgrid.h"
-#include "accounts/accountliststate.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/statements.h"
@@ -14,6 +10,8 @@
 #include "testdb.h"
 #include "testmain.h"
 #include "testtables.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -60,12 +58,12 @@ QString counts()
                   "(SELECT count(*) FROM T_MoneyConfig)");
 }
 
-void click(TBankOptionForm *form, const char *name)
+void click(AccountListWindow *form, const char *name)
 {
     form->findChild<QToolButton *>(QLatin1String(name))->click();
 }
 
-QString currentNumber(const TBankOptionForm *form)
+QString currentNumber(const AccountListWindow *form)
 {
     return form->accountModel()->text(form->currentRow(), "indexID");
 }
@@ -78,17 +76,15 @@ class RecordOperationsTest : public QObject
 private:
     std::unique_ptr<Fixture> m_fixture;
 
-    std::unique_ptr<TBankOptionForm> openWindow(const QString &code)
+    std::unique_ptr<AccountListWindow> openWindow(const QString &code)
     {
-        AppState::CurrentBankCode = code;
-        AppState::AccountListSql = Statements::accountList(code);
-        auto form = std::make_unique<TBankOptionForm>();
+        auto form = std::make_unique<AccountListWindow>(Bank{"银行" + code, code});
         form->show();
         return form;
     }
 
     // As the user does it: the row chosen in the grid and painted as selected.
-    void select(TBankOptionForm *form, int row)
+    void select(AccountListWindow *form, int row)
     {
         form->setCurrentRow(row);
         form->grid()->viewport()->grab();
@@ -117,8 +113,6 @@ void RecordOperationsTest::init()
     // The copy to a server takes no CHECK constraints along.
     if (Fixture::onServer())
         TestDb::exec("ALTER TABLE \"帐户_B01\" ADD CHECK (户名 <> '坏')");
-    AccountListState::LastCopiedAccountId.clear();
-    AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -161,17 +155,18 @@ void RecordOperationsTest::new_refusedEditStopsIt()
 
 void RecordOperationsTest::copy_blankSelectionRefused()
 {
+    // An empty list has no current account to copy.
     MessageCatcher catcher;
-    auto form = openWindow("B01");
+    auto form = openWindow("B03");
     const QString before = counts();
-    AppState::SelectedAccountId = " \t\r\n";
+    AccountTableModel *model = form->accountModel();
     click(form.get(), "CopyButton");
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(catcher.boxes().first().caption, "提示");
     QCOMPARE(catcher.boxes().first().text, "请选择对象用户！");
     QCOMPARE(catcher.boxes().first().ownerName, "BankOptionForm");
     QCOMPARE(counts(), before);
-    QVERIFY(AccountListState::LastCopiedAccountId.isEmpty());
+    QCOMPARE(model->recordCount(), 0);
 }
 
 void RecordOperationsTest::copy_carriesLinesAndMakesTheCopyCurrent()
@@ -182,11 +177,10 @@ void RecordOperationsTest::copy_carriesLinesAndMakesTheCopyCurrent()
     // Newest first: the copy lands at the top, not last in the list.
     model->sort(model->fieldIndex("indexID"), Qt::DescendingOrder);
     select(form.get(), model->rowOfKey(3));
-    QCOMPARE(AppState::SelectedAccountId, "3");
+    QCOMPARE(currentNumber(form.get()), "3");
 
     click(form.get(), "CopyButton");
     QCOMPARE(catcher.texts(), QStringList());
-    QCOMPARE(AccountListState::LastCopiedAccountId, "11");
     QCOMPARE(model->recordCount(), 11);
     QCOMPARE(form->currentRow(), 0);
     QCOMPARE(currentNumber(form.get()), "11");
@@ -211,7 +205,7 @@ void RecordOperationsTest::copy_failureShownAndNothingChanged()
              qPrintable(catcher.boxes().first().informativeText));
     QCOMPARE(counts(), before);
     QCOMPARE(form->accountModel()->recordCount(), 10);
-    QVERIFY(AccountListState::LastCopiedAccountId.isEmpty());
+    QCOMPARE(currentNumber(form.get()), form->accountModel()->text(2, "indexID"));
 }
 
 void RecordOperationsTest::delete_cancelChangesNothing()

@@ -1,14 +1,14 @@
 // 新增, values typed into the field editors, 保存, then the program killed: what 保存 showed as
 // stored must be in the table when the program starts again.
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "killharness.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/paths.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,19 +1,18 @@
 #include "accounts/accountgrid.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/accountrowdelegate.h"
-#include "accounts/bankoptionform.h"
 #include "accounts/statementpane.h"
 #include "accounts/statementsplitter.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
 #include "store/accounttablemodel.h"
 #include "store/inifile.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testschema.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +45,7 @@ const char Accounts[] =
     "摘要 TEXT);\n"
     "CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n";
 
-QStringList shownLines(const TBankOptionForm *form)
+QStringList shownLines(const AccountListWindow *form)
 {
     const AccountTableModel *lines = form->statements()->lineModel();
     QStringList texts;
@@ -55,7 +54,7 @@ QStringList shownLines(const TBankOptionForm *form)
     return texts;
 }
 
-QString totals(const TBankOptionForm *form)
+QString totals(const AccountListWindow *form)
 {
     return form->statements()->totalsLine()->text();
 }
@@ -78,7 +77,7 @@ void typeInCell(AccountGrid *grid, const QString &text)
     QTRY_VERIFY(!grid->isEditing()); // the delegate closes it from the event loop
 }
 
-void click(const TBankOptionForm *form, const char *button)
+void click(const AccountListWindow *form, const char *button)
 {
     TestWidgets::button(form, button)->click();
 }
@@ -93,7 +92,7 @@ private:
 
     QString layoutPath() const { return m_fixture->path("Config/B01BasicInfo.ini"); }
 
-    static std::unique_ptr<TBankOptionForm> openWindow(const QString &code = "B01")
+    static std::unique_ptr<AccountListWindow> openWindow(const QString &code = "B01")
     {
         auto form = AccountWindow::open(code);
         form->statements()->catchUp();
@@ -120,7 +119,6 @@ void StatementLinesTest::init()
     m_fixture->writeAccounts(Accounts);
     QDir(m_fixture->dir()).mkpath("Config");
     m_fixture->connect();
-    AppState::SelectedAccountId.clear();
     QLocale::setDefault(QLocale::c());
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }

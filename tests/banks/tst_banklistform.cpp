@@ -1,15 +1,14 @@
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
-#include "shell/velmoraapplication.h"
+#include "store/accounttablemodel.h"
 #include "store/banklistmodel.h"
 #include "store/connection.h"
-#include "store/statements.h"
 #include "testdb.h"
 #include "testmain.h"
 #include "testschema.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -64,6 +63,7 @@ public:
     struct Opened
     {
         QString title;
+        QString table; // the account table the window opened
         bool dialogVisible;
         int dialogRow;
     };
@@ -72,17 +72,18 @@ public:
     {
         m_answerer.always("BankOptionForm", [this](QDialog *window) {
             auto *grid = m_form ? m_form->findChild<QTableView *>("DBGridEh1") : nullptr;
-            opened.append({window->windowTitle(), m_form && m_form->isVisible(),
-                           grid ? grid->currentIndex().row() : -1});
+            const auto *model = window->findChild<AccountTableModel *>("ADOQuery1");
+            opened.append({window->windowTitle(), model ? model->table() : QString(),
+                           m_form && m_form->isVisible(), grid ? grid->currentIndex().row() : -1});
             window->close();
         });
     }
-    void watch(TBankListForm *form) { m_form = form; }
+    void watch(BankDialog *form) { m_form = form; }
     QList<Opened> opened;
 
 private:
     ModalAnswerer m_answerer;
-    TBankListForm *m_form = nullptr;
+    BankDialog *m_form = nullptr;
 };
 } // namespace
 
@@ -117,7 +118,7 @@ private slots:
     void nameEditor_readOnlyWhereNamesCannotBeStored();
 
 private:
-    TBankListForm *open(const QString &statement);
+    BankDialog *open(const QString &statement, const std::optional<Bank> &earlier = {});
     QTableView *grid() const { return m_form->findChild<QTableView *>("DBGridEh1"); }
     QLineEdit *edit(const char *name) const { return m_form->findChild<QLineEdit *>(name); }
     void click(const char *button);
@@ -129,7 +130,7 @@ private:
     std::unique_ptr<MessageCatcher> m_catcher;
     std::unique_ptr<AccountListCloser> m_closer;
     std::unique_ptr<QWidget> m_mainForm;
-    std::unique_ptr<TBankListForm> m_form;
+    std::unique_ptr<BankDialog> m_form;
 };
 
 void BankListFormTest::init()
@@ -141,15 +142,12 @@ void BankListFormTest::init()
     m_fixture->connect();
     m_catcher = std::make_unique<MessageCatcher>();
     m_closer = std::make_unique<AccountListCloser>();
-    // Stands in for the main window: the dialog only touches its last-use button.
+    // Stands in for the main window: the dialog tells it the bank used, for its last-use button.
     m_mainForm = std::make_unique<QWidget>();
     m_mainForm->setObjectName("MainForm");
     auto *button = new QToolButton(m_mainForm.get());
     button->setObjectName("LastUseButton");
     button->setText("最近使用");
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
-    AppState::AccountListSql.clear();
 }
 
 void BankListFormTest::cleanup()
@@ -161,10 +159,12 @@ void BankListFormTest::cleanup()
     m_fixture.reset();
 }
 
-TBankListForm *BankListFormTest::open(const QString &statement)
+BankDialog *BankListFormTest::open(const QString &statement, const std::optional<Bank> &earlier)
 {
-    AppState::BankListSql = statement;
-    m_form = std::make_unique<TBankListForm>();
+    m_form = std::make_unique<BankDialog>(statement, earlier);
+    auto *lastUse = m_mainForm->findChild<QToolButton *>("LastUseButton");
+    connect(m_form.get(), &BankDialog::bankUsed, lastUse,
+            [lastUse](const Bank &bank) { lastUse->setText(bank.name); });
     m_form->setWindowTitle("青禾银行----列表");
     m_closer->watch(m_form.get());
     m_form->show();
@@ -303,7 +303,6 @@ void BankListFormTest::show_failureIsToldAndOkNamesTheMissingColumn()
     else
         TestDb::exec("INSERT INTO T_LastBank VALUES ('青禾城东', 'B01')",
                      Connection::catalogueName());
-    AppState::CurrentBankName = "之前";
     open(statement);
     QCOMPARE(m_catcher->texts(), QStringList{told});
     QCOMPARE(edit("LaskBankEdit")->text(), lastBankShown);
@@ -314,7 +313,6 @@ void BankListFormTest::show_failureIsToldAndOkNamesTheMissingColumn()
     QCOMPARE(m_catcher->texts(), QStringList{okError});
     QCOMPARE(m_catcher->boxes().first().icon, QMessageBox::Critical);
     QVERIFY(m_closer->opened.isEmpty());
-    QCOMPARE(AppState::CurrentBankName, QStringLiteral("之前"));
     QVERIFY(m_form->isVisible());
 }
 
@@ -375,10 +373,8 @@ void BankListFormTest::choose_remembersOneBankAndStaysOpen()
 
     choose(1);
     QCOMPARE(lastBank(), QStringList{"青禾高新|B02"}); // inserted into the empty table
-    QCOMPARE(AppState::CurrentBankName, QStringLiteral("青禾高新"));
-    QCOMPARE(AppState::CurrentBankCode, QStringLiteral("B02"));
-    QCOMPARE(AppState::AccountListSql, Statements::accountList("B02"));
     QCOMPARE(m_closer->opened.size(), 1);
+    QCOMPARE(m_closer->opened.first().table, QStringLiteral("帐户_B02"));
     QCOMPARE(m_closer->opened.first().title, QStringLiteral("青禾高新----用户列表"));
     QVERIFY(m_closer->opened.first().dialogVisible);
     QCOMPARE(edit("LaskBankEdit")->text(), QStringLiteral("青禾高新"));
@@ -458,8 +454,6 @@ void BankListFormTest::ok_refusesIncompleteOrUnsafeCode()
 {
     QFETCH(QString, statement);
     QFETCH(int, row);
-    QFETCH(QString, name);
-    QFETCH(QString, code);
     QFETCH(int, icon);
     QFETCH(QString, text);
     open(statement);
@@ -470,9 +464,6 @@ void BankListFormTest::ok_refusesIncompleteOrUnsafeCode()
     QCOMPARE(m_catcher->texts(), QStringList{text});
     QCOMPARE(int(m_catcher->boxes().first().icon), icon);
     QCOMPARE(m_catcher->boxes().first().ownerName, QStringLiteral("BankListForm"));
-    QCOMPARE(AppState::CurrentBankName, name); // kept though refused
-    QCOMPARE(AppState::CurrentBankCode, code);
-    QCOMPARE(AppState::AccountListSql, QString());
     QVERIFY(lastBank().isEmpty());
     QVERIFY(m_closer->opened.isEmpty());
     QCOMPARE(lastUseCaption(), QStringLiteral("最近使用"));
@@ -518,20 +509,22 @@ void BankListFormTest::lastBankButton_opensLastBankWithoutWriting()
     if (!stored.isEmpty())
         TestDb::exec(stored, Connection::catalogueName());
     const QStringList before = lastBank();
-    open(BankList);
+    // The bank the main window opened last in this run.
+    open(BankList,
+         heldName.isEmpty() ? std::nullopt : std::optional<Bank>(Bank{heldName, heldCode}));
     const QString shownBefore = edit("LaskBankEdit")->text();
-    AppState::CurrentBankName = heldName;
-    AppState::CurrentBankCode = heldCode;
     activate();
     click("LastBankButton");
 
     QCOMPARE(lastBank(), before);
     QCOMPARE(edit("LaskBankEdit")->text(), shownBefore);
-    QCOMPARE(AppState::CurrentBankCode, code);
     QVERIFY(m_form->isVisible());
     if (opened.isEmpty()) {
+        // Nothing remembered and nothing chosen is no fault: the note alone says so.
         QCOMPARE(m_catcher->texts(),
-                 QStringList{"糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"});
+                 code.isEmpty()
+                     ? QStringList{"您还没有使用过栏目的记录!"}
+                     : QStringList{"糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"});
         QVERIFY(m_closer->opened.isEmpty());
         QCOMPARE(lastUseCaption(), QStringLiteral("最近使用"));
         return;
@@ -539,7 +532,7 @@ void BankListFormTest::lastBankButton_opensLastBankWithoutWriting()
     QVERIFY2(m_catcher->boxes().isEmpty(), qPrintable(m_catcher->texts().join('|')));
     QCOMPARE(m_closer->opened.size(), 1);
     QCOMPARE(m_closer->opened.first().title, opened + "----用户列表");
-    QCOMPARE(AppState::AccountListSql, Statements::accountList(code));
+    QCOMPARE(m_closer->opened.first().table, "帐户_" + code);
     QCOMPARE(lastUseCaption(), opened);
 }
 
@@ -559,7 +552,6 @@ void BankListFormTest::rename_handedToRowAndStoredWhenRowMoves()
                          Connection::catalogueName()) == QStringList{"青禾城东"});
 
     click("OKButton"); // takes the name as the row holds it, stored or not
-    QCOMPARE(AppState::CurrentBankName, QStringLiteral("青禾新城"));
     QCOMPARE(lastBank(), QStringList{"青禾新城|B01"});
     QCOMPARE(m_closer->opened.last().title, QStringLiteral("青禾新城----用户列表"));
 

@@ -2,7 +2,7 @@
 // key, then the source.
 
 #include "fuzzcommon.h"
-#include "shell/textdecoder.h"
+#include "widgets/textdecoder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,18 +2,17 @@
 // mouse and keys sent through the X test extension. Synthetic offscreen events skip the window
 // system's own ordering of presses, releases and double clicks, and its focus handling, which is
 // where opening an entry went wrong.
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testdb.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 #include "xsession.h"
 
 #include <QDialog>
@@ -101,7 +100,6 @@ void CatalogueInputTest::initTestCase()
         QSKIP(qPrintable(g_noSession));
     }
     QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "no X server came up");
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
 }
 
 void CatalogueInputTest::clickEntry(QListWidget *view, int row, int clicks)
@@ -117,7 +115,7 @@ void CatalogueInputTest::entry_opensOncePerClickDoubleClickOrEnter()
     fixture.writeCatalogue(Schema + menuRow("甲") + menuRow("乙"));
     fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
@@ -180,8 +178,7 @@ void CatalogueInputTest::bankDialog_tabCyclesAndKeysChoose()
     QDir().mkpath(fixture.path("Config"));
     fixture.connect();
     MessageCatcher catcher;
-    AppState::BankListSql = QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList");
-    TBankListForm dialog;
+    BankDialog dialog(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(focusName(), QStringLiteral("DBGridEh1"));
@@ -236,10 +233,8 @@ void CatalogueInputTest::banner_pictureAndCaptionAreOneReadableButton()
     Fixture fixture;
     fixture.writeCatalogue(Schema + menuRow("甲"));
     fixture.writeAccounts("CREATE TABLE T_MoneyConfig (F_BankCode TEXT, indexID INTEGER);\n");
-    // As the main window finds its files at start, not where an earlier test pointed them.
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::qWait(300);

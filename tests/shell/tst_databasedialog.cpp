@@ -1,10 +1,8 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
 #include "shell/databasedialog.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -15,6 +13,7 @@
 #include "testpicture.h"
 #include "testschema.h"
 #include "testserver.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -139,7 +138,6 @@ private:
 void DatabaseDialogTest::init()
 {
     ServerPassword::clear();
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -344,7 +342,7 @@ void DatabaseDialogTest::dataButton_switchesRunningProgram()
                        "DELETE FROM T_Menu WHERE F_BankName = '乙';\n");
 
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     auto *view = form.findChild<QListWidget *>(QStringLiteral("ListView1"));
     QCOMPARE(names(view), QStringList{"甲"});

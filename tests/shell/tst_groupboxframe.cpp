@@ -1,4 +1,4 @@
-#include "shell/groupboxframe.h"
+#include "widgets/groupboxframe.h"
 
 #include <QApplication>
 #include <QDir>

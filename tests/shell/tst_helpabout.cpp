@@ -1,12 +1,11 @@
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accountwindow.h"
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/commandline.h"
 #include "shell/helpwindow.h"
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 #include "shell/qttranslation.h"
 #include "store/paths.h"
 #include "testschema.h"
@@ -38,7 +37,7 @@ struct Seen
 };
 
 // Clicks the main window's button and reads the window it opens, then closes that.
-Seen openFrom(TMainForm &form, const QString &button)
+Seen openFrom(MainWindow &form, const QString &button)
 {
     Seen seen;
     QTimer::singleShot(0, [&seen] {
@@ -85,7 +84,7 @@ void HelpAboutTest::helpButton_opensHelpInChinese()
     fixture.writeCatalogue(Catalogue);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     const Seen seen = openFrom(form, "SpeedButton1");
     QCOMPARE(seen.name, QStringLiteral("HelpWindow"));
     QCOMPARE(seen.title, QStringLiteral("帮助"));
@@ -103,7 +102,7 @@ void HelpAboutTest::contactButton_opensAboutBox()
     fixture.writeCatalogue(Catalogue);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     const Seen seen = openFrom(form, "SetButton");
     QCOMPARE(seen.name, QStringLiteral("AboutBox"));
     QVERIFY(CommandLine::homePage().startsWith("https://"));
@@ -160,10 +159,9 @@ void HelpAboutTest::help_namesEveryButtonOfTheThreeWindows()
     help.setHtml(HelpWindow::text());
     const QString text = help.toPlainText();
 
-    TMainForm main;
+    MainWindow main;
     main.show();
-    AppState::BankListSql = QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList");
-    TBankListForm banks;
+    BankDialog banks(QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList"), std::nullopt);
     banks.show();
     const auto accounts = AccountWindow::open("B01");
     QStringList missing;

@@ -3,16 +3,13 @@
 // changes what it should leave alone.
 
 #include "accounts/accountgrid.h"
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
+#include "shell/mainwindow.h"
 #include "store/accounttablemodel.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -21,6 +18,8 @@
 #include "testpicture.h"
 #include "testschema.h"
 #include "testwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,7 +82,7 @@ struct Program
 
     void start()
     {
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("main window not exposed");
@@ -101,10 +100,10 @@ struct Program
 
     // The bank chosen last, opened from the main window's last-use button; false when the
     // account list did not open or another window came up.
-    bool openLastBank(const std::function<void(TBankOptionForm *)> &work)
+    bool openLastBank(const std::function<void(AccountListWindow *)> &work)
     {
         script.then("BankOptionForm",
-                    [work](QDialog *window) { work(static_cast<TBankOptionForm *>(window)); });
+                    [work](QDialog *window) { work(static_cast<AccountListWindow *>(window)); });
         form->lastUseButton()->click();
         return script.finished() && script.unexpected.isEmpty();
     }
@@ -112,17 +111,17 @@ struct Program
     Fixture fixture;
     MessageCatcher catcher;
     ModalAnswerer script;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // The row chosen in the grid and painted as selected, as the user sees it.
-void select(TBankOptionForm *window, int row)
+void select(AccountListWindow *window, int row)
 {
     window->setCurrentRow(row);
     window->grid()->viewport()->grab();
 }
 
-int rowOf(const TBankOptionForm *window, const QString &field, const QString &value)
+int rowOf(const AccountListWindow *window, const QString &field, const QString &value)
 {
     const AccountTableModel *model = window->accountModel();
     for (int row = 0; row < model->recordCount(); ++row) {
@@ -132,7 +131,7 @@ int rowOf(const TBankOptionForm *window, const QString &field, const QString &va
     return -1;
 }
 
-QLineEdit *lineEditor(const TBankOptionForm *window, const QString &field)
+QLineEdit *lineEditor(const AccountListWindow *window, const QString &field)
 {
     return window->findChild<QLineEdit *>(
         QStringLiteral("FEdit%1").arg(window->accountModel()->fieldIndex(field)));
@@ -168,12 +167,6 @@ private slots:
 
 void HostileDataTest::init()
 {
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
-    AppState::AccountListSql.clear();
-    AppState::BankListSql.clear();
-    AppState::SelectedAccountId.clear();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -354,7 +347,7 @@ void HostileDataTest::accounts_copyKeepsOldIndexIdColumn()
                     "INSERT INTO \"帐户明细_B01\" VALUES (2, 77);\n");
     program.start();
     QStringList titles;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         titles = AccountWindow::shownTitles(window->grid());
         select(window, 1);
         TestWidgets::button(window, "CopyButton")->click();
@@ -381,7 +374,7 @@ void HostileDataTest::accounts_columnNamesWithQuotesAndBlanks()
     const QStringList odd{"户 名", "O'Neil", "say \"hi\"", " 两头空 ", "a=b"};
     program.start();
     QStringList titles;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         titles = AccountWindow::shownTitles(window->grid());
         select(window, 0);
         TestWidgets::button(window, "ChangButton")->click();
@@ -426,7 +419,7 @@ void HostileDataTest::accounts_twoHundredColumns()
     clock.start();
     int shown = 0;
     int editors = 0;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         shown = int(AccountWindow::shownTitles(window->grid()).size());
         editors = int(window->fieldEditors()->editors().size());
         QHeaderView *titles = window->grid()->horizontalHeader();
@@ -443,7 +436,7 @@ void HostileDataTest::accounts_twoHundredColumns()
 
     QStringList reopened;
     int width = 0;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         reopened = AccountWindow::shownTitles(window->grid()).mid(0, 3);
         width = window->grid()->horizontalHeader()->sectionSize(
             window->accountModel()->fieldIndex("c150"));
@@ -473,7 +466,7 @@ void HostileDataTest::accounts_megabyteText()
     QString shown;
     bool shownReadOnly = false;
     int memoLength = 0;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         AccountGrid *grid = window->grid();
         const int big = window->accountModel()->fieldIndex("大字段");
         QElapsedTimer clock;
@@ -571,7 +564,7 @@ void HostileDataTest::accounts_nonNumericNumbers()
                     "INSERT INTO \"帐户明细_B01\" VALUES (1, 'l1'), (3, 'l3'), ('abc', 'labc');\n"
                     "INSERT INTO T_MoneyConfig VALUES ('B01', 1), ('B01', 3), ('B01', 'abc');\n");
     program.start();
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         select(window, rowOf(window, "户名", selected));
         TestWidgets::button(window, command.toLatin1())->click();
         window->close();
@@ -657,7 +650,7 @@ void HostileDataTest::databaseFile_notSqlite()
             QVERIFY2(namesFileAndFormat(box), qPrintable(box.text));
         }
         program.catcher.clear();
-        QVERIFY(program.openLastBank([](TBankOptionForm *window) {
+        QVERIFY(program.openLastBank([](AccountListWindow *window) {
             TestWidgets::button(window, "NewButton")->click(); // the toolbar still answers
             window->close();
         }));
@@ -689,7 +682,7 @@ void HostileDataTest::config_layoutCannotBeWritten()
         program.fixture.writeFile(blocker, "not a folder");
     program.start();
 
-    QVERIFY(program.openLastBank([](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([](AccountListWindow *window) {
         select(window, 1);
         TestWidgets::button(window, "ChangButton")->click();
         lineEditor(window, "户名")->setText("乙改");
@@ -747,7 +740,7 @@ void HostileDataTest::cellFile_utf16CutShort()
     program.start();
 
     QStringList titles;
-    QVERIFY(program.openLastBank([&](TBankOptionForm *window) {
+    QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         titles = AccountWindow::shownTitles(window->grid());
         window->close();
     }));

@@ -1,20 +1,19 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
 #include "shell/artwork.h"
-#include "shell/commandline.h"
 #include "shell/cataloguepicture.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/textdecoder.h"
-#include "shell/velmoraapplication.h"
+#include "shell/commandline.h"
+#include "shell/mainwindow.h"
+#include "store/accounttablemodel.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
-#include "store/statements.h"
 #include "testmain.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/textdecoder.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -28,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -36,7 +36,9 @@
 namespace {
 const QString Schema = QString::fromUtf8(TestSchema::LastBank) + TestSchema::Menu +
                        "CREATE TABLE T_BankList (组 TEXT, 银行编码 TEXT, 银行名称 TEXT);\n"
-                       "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n";
+                       "INSERT INTO T_BankList VALUES ('A', 'B01', '青禾银行城东支行');\n"
+                       "INSERT INTO T_BankList VALUES ('B', 'B02', '北辰银行');\n"
+                       "INSERT INTO T_BankList VALUES ('C', 'B03', '南岸银行');\n";
 const QString Accounts = QString::fromUtf8(TestSchema::MoneyConfig) + TestSchema::plainBank("B01") +
                          TestSchema::plainBank("B02");
 
@@ -63,9 +65,29 @@ QString menuRow(int type, const QString &name, const QString &group = QStringLit
         .arg(quoted(name), quoted(bankSql), QString::fromLatin1(image.toHex()));
 }
 
+// The banks a dialog on the group's bank list shows.
 QString bankSqlOf(const QString &group)
 {
-    return QStringLiteral("SELECT 银行编码,银行名称 FROM T_BankList WHERE 组='%1'").arg(group);
+    static const QHash<QString, QString> banks{
+        {"A", "B01,青禾银行城东支行"}, {"B", "B02,北辰银行"}, {"C", "B03,南岸银行"}};
+    return banks.value(group);
+}
+
+// The rows of the open bank dialog's grid: what the statement it was given read.
+QString listedBanks()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    const auto *grid = dialog ? dialog->findChild<QTableView *>("DBGridEh1") : nullptr;
+    if (!grid || !grid->model())
+        return {};
+    QStringList rows;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            cells << grid->model()->index(row, column).data().toString();
+        rows << cells.join(',');
+    }
+    return rows.join('|');
 }
 
 QStringList names(const QListWidget *view)
@@ -80,10 +102,7 @@ QStringList names(const QListWidget *view)
 class DialogAnswerer : public ModalAnswerer
 {
 public:
-    DialogAnswerer()
-    {
-        noteWith([] { return AppState::BankListSql; });
-    }
+    DialogAnswerer() { noteWith(listedBanks); }
 };
 } // namespace
 
@@ -123,7 +142,7 @@ private:
         {
             fixture.writeCatalogue(Schema + menuRows);
             fixture.writeAccounts(Accounts);
-            form = std::make_unique<TMainForm>();
+            form = std::make_unique<MainWindow>();
             view = form->findChild<QListWidget *>(QStringLiteral("ListView1"));
             form->show();
         }
@@ -139,18 +158,13 @@ private:
 
         Fixture fixture;
         MessageCatcher catcher;
-        std::unique_ptr<TMainForm> form;
+        std::unique_ptr<MainWindow> form;
         QListWidget *view = nullptr;
     };
 };
 
 void MainFormTest::init()
 {
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
-    AppState::AccountListSql.clear();
-    AppState::BankListSql = QStringLiteral("before");
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -246,15 +260,15 @@ void MainFormTest::categoryButtons_switchCatalogue()
     Setup s(menuRow(1, "丙") + menuRow(2, "公甲") + menuRow(1, "甲") + menuRow(2, "公乙") +
             menuRow(1, "乙"));
     QCOMPARE(names(s.view), QStringList({"丙", "甲", "乙"}));
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QCOMPARE(s.form->currentCategory(), 1);
 
     s.button("PublicButton")->click();
     QCOMPARE(names(s.view), QStringList({"公甲", "公乙"}));
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("2"));
+    QCOMPARE(s.form->currentCategory(), 2);
 
     s.button("PrivateButton")->click();
     QCOMPARE(names(s.view), QStringList({"丙", "甲", "乙"}));
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QCOMPARE(s.form->currentCategory(), 1);
     QVERIFY(s.catcher.boxes().isEmpty());
 }
 
@@ -299,14 +313,14 @@ void MainFormTest::load_failingStatement_showsDatabaseErrorAndEmptyView()
     fixture.writeCatalogue(TestSchema::LastBank);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
     QCOMPARE(catcher.boxes().first().ownerName, QString());
 
     form.findChild<QToolButton *>("PublicButton")->click();
     QCOMPARE(catcher.boxes().size(), 2);
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("2"));
+    QCOMPARE(form.currentCategory(), 2);
     QCOMPARE(form.findChild<QListWidget *>("ListView1")->count(), 0);
 }
 
@@ -429,7 +443,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(answerer.titles(), QStringList{"公乙----列表"});
     QCOMPARE(s.view->selectedItems().size(), 1);
 
-    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    QSignalSpy reads(s.form.get(), &MainWindow::catalogueRead);
     for (int i = 0; i < 25; ++i) {
         s.form->resize(900 + i * 7, 600 + i * 3);
         QCoreApplication::processEvents();
@@ -439,7 +453,7 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QTest::qWait(300);
     QCOMPARE(reads.size(), 1);
     QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QCOMPARE(s.form->currentCategory(), 1);
     QVERIFY(s.view->selectedItems().isEmpty());
     QCOMPARE(answerer.windows().size(), 1); // reloading opens nothing
 }
@@ -452,7 +466,7 @@ void MainFormTest::resize_firstAfterShowUntouched_laysOutWithoutReading()
         rows += menuRow(1, QStringLiteral("甲%1").arg(i));
     Setup s(rows);
     QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
-    QSignalSpy reads(s.form.get(), &TMainForm::catalogueRead);
+    QSignalSpy reads(s.form.get(), &MainWindow::catalogueRead);
     QTest::qWait(300);
     QCOMPARE(reads.size(), 0);
     const int columns = s.view->viewport()->width() / s.view->gridSize().width();
@@ -480,7 +494,6 @@ void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
     s.click(0);
     QCOMPARE(answerer.windows().size(), 1);
     const ModalAnswerer::Seen first = answerer.windows().first();
-    QCOMPARE(first.className, QStringLiteral("TBankListForm"));
     QCOMPARE(first.objectName, QStringLiteral("BankListForm"));
     QCOMPARE(first.title, QStringLiteral("甲----列表"));
     QVERIFY(!first.hasParent);
@@ -496,10 +509,9 @@ void MainFormTest::entry_opensOnClickEnterOrSpaceNotOnArrows()
     QTest::keyClick(s.view, Qt::Key_Right);
     QCOMPARE(s.view->currentRow(), 2);
     QCOMPARE(answerer.windows().size(), 2);
-    QCOMPARE(AppState::BankListSql, bankSqlOf("A"));
     QTest::keyClick(s.view, Qt::Key_Return);
     QCOMPARE(answerer.titles().last(), QStringLiteral("丙----列表"));
-    QCOMPARE(AppState::BankListSql, bankSqlOf("C"));
+    QCOMPARE(answerer.windows().last().note, bankSqlOf("C"));
     QTest::keyClick(s.view, Qt::Key_Left);
     QTest::keyClick(s.view, Qt::Key_Space);
     QCOMPARE(answerer.titles(),
@@ -586,7 +598,8 @@ void MainFormTest::selection_looksUpTrimmedName()
     DialogAnswerer answerer;
     s.click(selected);
     QCOMPARE(answerer.titles(), title.isEmpty() ? QStringList() : QStringList{title});
-    QCOMPARE(AppState::BankListSql, bankListSql);
+    if (!title.isEmpty())
+        QCOMPARE(answerer.windows().first().note, bankListSql);
     QCOMPARE(s.catcher.texts(), boxes);
 }
 
@@ -602,18 +615,17 @@ void MainFormTest::selection_failingLookup_showsConfigError()
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.caption, QStringLiteral("提示"));
     QCOMPARE(box.ownerName, QStringLiteral("MainForm"));
-    QCOMPARE(AppState::BankListSql, QStringLiteral("before"));
 }
 
 namespace {
 struct LastUseCase
 {
-    QString lastBank; // run after the window was created
-    QString earlierName;
+    QString lastBank;    // run after the window was created
+    QString earlierName; // opened before in this run; since then T_LastBank emptied
     QString earlierCode;
     QStringList boxes;
-    QString title; // of the account list; empty: no window
-    QString code;
+    QString title;   // of the account list; empty: no window
+    QString table;   // the window opened on
     QString caption; // of the button afterwards
 };
 } // namespace
@@ -626,22 +638,23 @@ void MainFormTest::lastUse_opensLastBank_data()
     const QString recorded = QStringLiteral("INSERT INTO T_LastBank VALUES (%1);\n");
     // clang-format off
     QTest::newRow("recorded bank") << LastUseCase{recorded.arg("'青禾银行', 'B01'"),
-        "北辰银行", "B02", {}, "青禾银行----用户列表", "B01", "青禾银行"};
+        "北辰银行", "B02", {}, "青禾银行----用户列表", "帐户_B01", "青禾银行"};
+    // Nothing to open is no fault: the note says all there is to say.
     QTest::newRow("no record, none chosen") << LastUseCase{"",
-        "", "", {NoRecord, MissingParameterBox}, "", "", none};
+        "", "", {NoRecord}, "", "", none};
     QTest::newRow("no record, chosen earlier") << LastUseCase{"",
-        "北辰银行", "B02", {NoRecord}, "北辰银行----用户列表", "B02", "北辰银行"};
+        "北辰银行", "B02", {NoRecord}, "北辰银行----用户列表", "帐户_B02", "北辰银行"};
     QTest::newRow("blank code") << LastUseCase{recorded.arg("'青禾银行', ' '"),
-        "", "", {MissingParameterBox}, "", " ", none};
+        "", "", {MissingParameterBox}, "", "", none};
     QTest::newRow("name of blanks and a tab") << LastUseCase{recorded.arg("' ' || char(9), 'B01'"),
-        "", "", {MissingParameterBox}, "", "B01", none};
+        "", "", {MissingParameterBox}, "", "", none};
     // The bank dialog's rule for blanks: U+3000 and U+00A0 are blanks too.
     QTest::newRow("name of wide and no-break spaces") << LastUseCase{recorded.arg("char(12288, 160), 'B01'"),
-        "", "", {MissingParameterBox}, "", "B01", none};
+        "", "", {MissingParameterBox}, "", "", none};
     QTest::newRow("code naming a path") << LastUseCase{recorded.arg("'坏', '../B01'"),
-        "", "", {"银行编码 \"../B01\" 含有路径分隔符，不能使用！"}, "", "../B01", none};
+        "", "", {"银行编码 \"../B01\" 含有路径分隔符，不能使用！"}, "", "", none};
     QTest::newRow("table missing") << LastUseCase{"DROP TABLE T_LastBank;\n",
-        "北辰银行", "B02", {ConfigError}, "", "B02", none};
+        "北辰银行", "B02", {ConfigError}, "", "", "北辰银行"};
     // clang-format on
 }
 
@@ -651,24 +664,35 @@ void MainFormTest::lastUse_opensLastBank()
     Setup s({});
     QToolButton *button = s.button("LastUseButton");
     QCOMPARE(button->text(), QStringLiteral("最近使用"));
+    const QString catalogue = s.fixture.path("DATA/BankSQL.MDB");
+    if (!c.earlierName.isEmpty()) {
+        Fixture::runScript(catalogue,
+                           QStringLiteral("INSERT INTO T_LastBank VALUES ('%1', '%2');\n")
+                               .arg(c.earlierName, c.earlierCode));
+        DialogAnswerer earlier;
+        button->click();
+        QCOMPARE(earlier.titles(), QStringList{c.earlierName + "----用户列表"});
+        Fixture::runScript(catalogue, "DELETE FROM T_LastBank;\n");
+    }
     if (!c.lastBank.isEmpty())
-        Fixture::runScript(s.fixture.path("DATA/BankSQL.MDB"), c.lastBank);
-    AppState::CurrentBankName = c.earlierName;
-    AppState::CurrentBankCode = c.earlierCode;
+        Fixture::runScript(catalogue, c.lastBank);
     DialogAnswerer answerer;
+    answerer.noteWith([] {
+        QWidget *window = QApplication::activeModalWidget();
+        const auto *model = window ? window->findChild<AccountTableModel *>("ADOQuery1") : nullptr;
+        return model ? model->table() : QString();
+    });
 
     button->click();
     QCOMPARE(s.catcher.texts(), c.boxes);
     QCOMPARE(answerer.titles(), c.title.isEmpty() ? QStringList() : QStringList{c.title});
-    QCOMPARE(AppState::CurrentBankCode, c.code);
     QCOMPARE(button->text(), c.caption);
     if (!c.title.isEmpty()) {
         const ModalAnswerer::Seen seen = answerer.windows().first();
-        QCOMPARE(seen.className, QStringLiteral("TBankOptionForm"));
         QCOMPARE(seen.objectName, QStringLiteral("BankOptionForm"));
         QVERIFY(!seen.hasParent);
         QVERIFY(seen.dialog.isNull());
-        QCOMPARE(AppState::AccountListSql, Statements::accountList(c.code));
+        QCOMPARE(seen.note, c.table);
     }
     if (c.boxes.value(0) == NoRecord) {
         QCOMPARE(s.catcher.boxes().first().icon, QMessageBox::NoIcon);

@@ -1,5 +1,5 @@
-#include "shell/messages.h"
 #include "testmain.h"
+#include "widgets/messages.h"
 
 #include <QFontMetrics>
 #include <QMessageBox>

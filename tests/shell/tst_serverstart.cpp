@@ -1,9 +1,7 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "modalanswerer.h"
-#include "shell/appstate.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "store/inifile.h"
@@ -12,6 +10,7 @@
 #include "testmain.h"
 #include "testschema.h"
 #include "testserver.h"
+#include "widgets/messages.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -85,7 +84,6 @@ private:
 void ServerStartTest::init()
 {
     ServerPassword::clear();
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
     qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
 }
@@ -102,7 +100,7 @@ void ServerStartTest::unreachable_localFiles_switchesAndStarts()
     Fixture fixture;
     writeFiles(fixture, ClosedPort);
     MessageCatcher catcher(QMessageBox::Apply);
-    TMainForm form;
+    MainWindow form;
     QCOMPARE(catcher.boxes().size(), 1);
     const MessageCatcher::Box box = catcher.boxes().first();
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -123,7 +121,7 @@ void ServerStartTest::unreachable_quit_endsWithoutMore()
     Fixture fixture;
     writeFiles(fixture, ClosedPort);
     MessageCatcher catcher(QMessageBox::Close);
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     QVERIFY(runUntilQuit() < 4000);
     QCOMPARE(catcher.boxes().size(), 1); // nothing read from the server it could not reach
@@ -140,7 +138,7 @@ void ServerStartTest::unreachable_settings_opensDialog()
         QTest::mouseClick(dialog->findChild<QAbstractButton *>("LocalButton"), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QAbstractButton *>("OKButton"), Qt::LeftButton);
     });
-    TMainForm form;
+    MainWindow form;
     QVERIFY(answerer.finished());
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(setting("Engine"), QStringLiteral("SQLite"));
@@ -179,7 +177,7 @@ void ServerStartTest::password_askedUntilRightWithoutLocalFiles()
     answerer.then(QStringLiteral("ServerPasswordDialog"), typing(QStringLiteral("wrong")));
     answerer.then(QStringLiteral("ServerPasswordDialog"), typing(password));
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     QVERIFY(answerer.finished());
     QVERIFY2(answerer.unexpected.isEmpty(), qPrintable(answerer.unexpected.join('|')));

@@ -1,15 +1,14 @@
 #include "fixture.h"
 #include "messagecatcher.h"
-#include "shell/appstate.h"
 #include "shell/instanceguard.h"
-#include "shell/mainform.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
+#include "shell/mainwindow.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
 #include "testmain.h"
 #include "testpicture.h"
 #include "testschema.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,7 +76,6 @@ private slots:
 
 void StartupTest::init()
 {
-    AppState::CatalogueConnectionString = ConnectionString::providerPrefix();
     Messages::setApplicationTitle(QStringLiteral("标题"));
 }
 
@@ -158,12 +156,12 @@ void StartupTest::mainForm_lastUseButtonFromLastBank()
     fixture.writeCatalogue(Catalogue + rows);
     fixture.writeAccounts(Accounts);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('|')));
     auto *button = form.findChild<QToolButton *>("LastUseButton");
     QVERIFY(button);
     QCOMPARE(button->text(), caption);
-    QCOMPARE(AppState::CurrentCategory, QStringLiteral("1"));
+    QCOMPARE(form.currentCategory(), 1);
 }
 
 void StartupTest::mainForm_unreadableCatalogue_showsDatabaseError()
@@ -172,7 +170,7 @@ void StartupTest::mainForm_unreadableCatalogue_showsDatabaseError()
     fixture.writeAccounts(Accounts);
     fixture.writeCatalogue("CREATE TABLE Other (x);\n"); // no T_LastBank
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QCOMPARE(catcher.texts(), QStringList{"糟糕！数据库异常！请检查数据完整！"});
     QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), QStringLiteral("最近使用"));
@@ -183,7 +181,7 @@ void StartupTest::mainForm_missingAccountsDatabase_warnsShowsOnceAndEnds()
     Fixture fixture;
     fixture.writeCatalogue(Catalogue);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QCOMPARE(catcher.texts().first(), QStringLiteral("找不到数据库文件，请检查文件完整！"));
     QCOMPARE(catcher.boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(catcher.boxes().first().ownerName, QStringLiteral("MainForm"));
@@ -229,7 +227,7 @@ void StartupTest::mainForm_missingAccountsDatabase_endsAfterRealBoxes()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, qApp, &QCoreApplication::quit);
 
-    TMainForm form;
+    MainWindow form;
     form.showMaximized();
     watchdog.start(5000);
     QElapsedTimer clock;
@@ -286,7 +284,7 @@ void StartupTest::mainForm_damagedCatalogue_startsAndTells()
     fixture.writeAccounts(Accounts);
     fixture.writeCatalogue(catalogue);
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     form.show();
     QCOMPARE(catcher.texts(), texts);
     QCOMPARE(form.findChild<QToolButton *>("LastUseButton")->text(), caption);
@@ -299,13 +297,13 @@ void StartupTest::mainForm_createsConfigFolderAndConnectionStrings()
     fixture.writeAccounts(Accounts);
     fixture.writeFile("velmora.ini", "[Database]\r\nPassword=Secret;Pass=1\r\n");
     MessageCatcher catcher;
-    TMainForm form;
+    MainWindow form;
     QVERIFY(QDir(fixture.path("Config")).exists());
-    QCOMPARE(AppState::AccountsConnectionString,
+    QCOMPARE(Connection::connectionString(Connection::accountsName()),
              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
                  "DATA\\mydb.MDB;Persist Security Info=False;Jet OLEDB:Database "
                  "Password=Secret;Pass=1");
-    QCOMPARE(AppState::CatalogueConnectionString,
+    QCOMPARE(Connection::connectionString(Connection::catalogueName()),
              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fixture.dir() +
                  "DATA\\BankSQL.MDB;Persist Security Info=False;Jet OLEDB:Database "
                  "Password=Secret;Pass=1");

@@ -1,5 +1,5 @@
-#include "shell/textdecoder.h"
 #include "store/apperror.h"
+#include "widgets/textdecoder.h"
 
 #include <QTest>
 

@@ -25,8 +25,8 @@ const char Schema[] =
     // No key column: the rowid on SQLite, velmora_key on a server.
     "CREATE TABLE \"帐户_B03\" (indexID INTEGER, \"户名\" TEXT);\n"
     "INSERT INTO \"帐户_B03\" VALUES (3, 'c'), (1, 'a'), (2, 'b');\n";
-const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
-const QString Lines = QStringLiteral("SELECT * FROM \"帐户明细_B01\"");
+const QString List = QStringLiteral("帐户_B01");
+const QString Lines = QStringLiteral("帐户明细_B01");
 
 } // namespace
 
@@ -45,8 +45,6 @@ private slots:
     void init();
     void cleanup();
 
-    void listStatement_tableName_data();
-    void listStatement_tableName();
     void open_fieldsKindsAndRowsAcrossPages();
     void open_failureLeavesModelClosed_data();
     void open_failureLeavesModelClosed();
@@ -90,33 +88,6 @@ void AccountTableModelTest::cleanup()
     m_fixture.reset();
 }
 
-void AccountTableModelTest::listStatement_tableName_data()
-{
-    QTest::addColumn<QString>("statement");
-    QTest::addColumn<QString>("table");
-    QTest::newRow("quoted") << "SELECT * FROM \"帐户_B01\""
-                            << "帐户_B01";
-    QTest::newRow("bare, lower case, semicolon") << "select * from 帐户_B01 ;"
-                                                 << "帐户_B01";
-    QTest::newRow("doubled quote") << "SELECT * FROM \"a\"\"b\""
-                                   << "a\"b";
-    QTest::newRow("brackets") << "SELECT * FROM [帐户 B01]"
-                              << "帐户 B01";
-    QTest::newRow("condition") << "SELECT * FROM t WHERE indexID=1"
-                               << "";
-    QTest::newRow("columns") << "SELECT a FROM t"
-                             << "";
-    QTest::newRow("two tables") << "SELECT * FROM a, b"
-                                << "";
-}
-
-void AccountTableModelTest::listStatement_tableName()
-{
-    QFETCH(QString, statement);
-    QFETCH(QString, table);
-    QCOMPARE(AccountTableModel::tableOfListStatement(statement), table);
-}
-
 void AccountTableModelTest::open_fieldsKindsAndRowsAcrossPages()
 {
     QCOMPARE(m_model->fieldNames(), QStringList({"ID", "indexID", "户名", " id", "a\"b", "余额",
@@ -142,16 +113,17 @@ void AccountTableModelTest::open_fieldsKindsAndRowsAcrossPages()
 
 void AccountTableModelTest::open_failureLeavesModelClosed_data()
 {
-    QTest::addColumn<QString>("statement");
-    QTest::newRow("no such table") << "SELECT * FROM \"帐户_B99\"";
-    QTest::newRow("not a list statement") << "SELECT * FROM \"帐户_B01\" WHERE ID=1";
+    QTest::addColumn<QString>("table");
+    QTest::newRow("no such table") << "帐户_B99";
+    // The name stays one name: a quote in it cannot reach the statement text.
+    QTest::newRow("quote in the name") << "帐户_B01\" WHERE \"1";
 }
 
 void AccountTableModelTest::open_failureLeavesModelClosed()
 {
-    QFETCH(QString, statement);
+    QFETCH(QString, table);
     AccountTableModel model(Connection::accountsName());
-    QVERIFY_THROWS_EXCEPTION(AppError, model.open(statement));
+    QVERIFY_THROWS_EXCEPTION(AppError, model.open(table));
     QVERIFY(!model.isOpen());
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 0);
@@ -166,7 +138,7 @@ void AccountTableModelTest::rows_inStorageOrderNotIndexOrder()
     TestDb::exec("CREATE INDEX ix ON \"帐户_B02\" (indexID)");
     TestDb::exec("INSERT INTO \"帐户_B02\" VALUES (3, 'first'), (1, 'second'), (2, 'third')");
     AccountTableModel model(Connection::accountsName());
-    model.open("SELECT * FROM \"帐户_B02\"");
+    model.open("帐户_B02");
     QCOMPARE(model.text(0, "name"), QStringLiteral("first"));
     QCOMPARE(model.text(1, "name"), QStringLiteral("second"));
     QCOMPARE(model.text(2, "name"), QStringLiteral("third"));
@@ -230,7 +202,7 @@ void AccountTableModelTest::edit_anotherRowPostsTheFirst()
 void AccountTableModelTest::keylessTable_rowsEditedByTheirKey()
 {
     AccountTableModel model(Connection::accountsName());
-    model.open("SELECT * FROM \"帐户_B03\"");
+    model.open("帐户_B03");
     QCOMPARE(model.recordCount(), 3);
     QCOMPARE(model.text(1, "户名"), QStringLiteral("a"));
     QVERIFY(model.setData(model.index(1, model.fieldIndex("户名")), "甲"));

@@ -39,7 +39,7 @@ const char Schema[] =
     "INSERT INTO T_MoneyConfig (F_BankCode, indexID, 月费) WITH RECURSIVE n(x) AS (SELECT 1 "
     "UNION ALL SELECT x + 1 FROM n WHERE x < 30) SELECT 'B01', x, x FROM n;\n";
 const QString Bank = QStringLiteral("B01");
-const QString List = QStringLiteral("SELECT * FROM \"帐户_B01\"");
+const QString List = QStringLiteral("帐户_B01");
 constexpr int Clerks = 3;
 constexpr int WorkMs = 4000;
 

@@ -51,7 +51,7 @@ void LastBankTest::remember_overwritesWhatReadReturns()
     fixture.connect();
     QVERIFY(!LastBank::read());
     LastBank::remember(QStringLiteral("O'Brien 银行"), QStringLiteral("B01"));
-    std::optional<LastBank::Bank> bank = LastBank::read();
+    std::optional<Bank> bank = LastBank::read();
     QVERIFY(bank);
     QCOMPARE(bank->name, QStringLiteral("O'Brien 银行"));
     QCOMPARE(bank->code, QStringLiteral("B01"));

@@ -42,7 +42,7 @@ const char Schema[] =
     "INSERT INTO T_MoneyConfig (F_BankCode, indexID, 月费) VALUES ('B01', 2, 12);\n";
 const char CatalogueSchema[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n"
                                "INSERT INTO T_LastBank VALUES ('一行', 'B01');\n";
-const QString ListStatement = QStringLiteral("SELECT * FROM \"帐户_B01\"");
+const QString AccountTable = QStringLiteral("帐户_B01");
 const QString Typed = QStringLiteral("新户名");
 
 enum class Fault
@@ -163,7 +163,7 @@ QMap<QString, Operation> operations()
     QMap<QString, Operation> all;
     all.insert("post edit", {[](Fixture &) {
                                  AccountTableModel model(Connection::accountsName());
-                                 model.open(ListStatement);
+                                 model.open(AccountTable);
                                  const int column = model.fieldIndex(QStringLiteral("户名"));
                                  QVERIFY(model.setData(model.index(1, column), Typed));
                                  try {
@@ -463,7 +463,7 @@ void MachineFaultsTest::exclusiveLock_pageShowsBusyNotBlankRows()
     fixture.writeAccounts(Schema);
     fixture.connect();
     AccountTableModel model(Connection::accountsName());
-    model.open(ListStatement);
+    model.open(AccountTable);
     const int column = model.fieldIndex(QStringLiteral("户名"));
     {
         LockHolder lock(fixture.path("DATA/myDB.mdb"), "BEGIN EXCLUSIVE");
@@ -492,7 +492,7 @@ void MachineFaultsTest::readOnlyFiles_openForReadingAndSaySo()
     QVERIFY(Connection::isReadOnly(Connection::accountsName()));
     QVERIFY(Connection::isReadOnly(Connection::catalogueName()));
     AccountTableModel model(Connection::accountsName());
-    model.open(ListStatement);
+    model.open(AccountTable);
     QCOMPARE(model.recordCount(), 3);
     QCOMPARE(model.text(2, QStringLiteral("户名")), QStringLiteral("丙"));
     // Nothing is taken that could never be posted.

@@ -6,6 +6,7 @@
 #include "store/pendingrows.h"
 #include "store/statementlinerecords.h"
 #include "store/statements.h"
+#include "store/tablenames.h"
 #include "testdb.h"
 #include "testtables.h"
 
@@ -167,9 +168,9 @@ void StatementLineRecordsTest::totals_moneyBeyondADoubleExact()
 void StatementLineRecordsTest::postTogether_refusedLineKeepsBothPending()
 {
     AccountTableModel accounts(Connection::accountsName());
-    accounts.open(Statements::accountList("B01"));
+    accounts.open(TableNames::accountTable("B01"));
     AccountTableModel lineModel(Connection::accountsName());
-    lineModel.open(Statements::statementLineList("B01"), RowFilter{"indexID", 11});
+    lineModel.open(TableNames::statementLineTable("B01"), RowFilter{"indexID", 11});
     QCOMPARE(lineModel.recordCount(), 3);
     const auto edit = [](AccountTableModel &model, int row, const char *field, QVariant value) {
         QVERIFY(model.setData(model.index(row, model.fieldIndex(field)), value));

@@ -2,6 +2,7 @@
 #include "store/blanktext.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
+#include "store/tablenames.h"
 
 #include <QTest>
 
@@ -14,7 +15,7 @@ class StatementsTest : public QObject
 private slots:
     void text_data();
     void text();
-    void accountList_quotesTableName();
+    void tableNames_prefixTheBankCode();
     void copy_replacesOnlyTheExactNumberColumn();
     void copy_withoutNumberColumnKeepsEveryValue();
     void mayContain_typedColumnsOnServer_data();
@@ -226,9 +227,10 @@ void StatementsTest::text()
         QCOMPARE(statement.values.at(i).toString(), values.at(i).toString());
 }
 
-void StatementsTest::accountList_quotesTableName()
+void StatementsTest::tableNames_prefixTheBankCode()
 {
-    QCOMPARE(Statements::accountList("B01"), QStringLiteral("SELECT * FROM \"帐户_B01\""));
+    QCOMPARE(TableNames::accountTable("B01"), QStringLiteral("帐户_B01"));
+    QCOMPARE(TableNames::statementLineTable("B01"), QStringLiteral("帐户明细_B01"));
 }
 
 void StatementsTest::copy_replacesOnlyTheExactNumberColumn()
@@ -304,7 +306,7 @@ void StatementsTest::badBankCode_isRefusedBeforeAnyText_data()
 void StatementsTest::badBankCode_isRefusedBeforeAnyText()
 {
     QFETCH(QString, code);
-    QVERIFY_THROWS_EXCEPTION(AppError, Statements::accountList(code));
+    QVERIFY_THROWS_EXCEPTION(AppError, TableNames::accountTable(code));
     QVERIFY_THROWS_EXCEPTION(
         AppError, Statements::deleteStatementLines(SqlDialect::forDriver("QSQLITE"), code, 1));
 }

@@ -1,15 +1,17 @@
 #include "accountwindow.h"
 
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
-std::unique_ptr<TBankOptionForm> AccountWindow::open(const QString &bankCode)
+std::unique_ptr<AccountListWindow> AccountWindow::open(const QString &bankCode,
+                                                       const QString &bankName)
 {
-    auto form = TBankOptionForm::forBank(QStringLiteral("银行") + bankCode, bankCode);
+    const QString name = bankName.isEmpty() ? QStringLiteral("银行") + bankCode : bankName;
+    auto form = std::make_unique<AccountListWindow>(Bank{name, bankCode});
     form->show();
     QApplication::setActiveWindow(form.get());
     if (!QTest::qWaitForWindowActive(form.get()))

@@ -4,13 +4,15 @@
 #include <memory>
 
 class QTableView;
-class TBankOptionForm;
+class AccountListWindow;
 
 // Opens an account list as its openers do, shown and active, for tests that drive it.
 class AccountWindow
 {
 public:
-    static std::unique_ptr<TBankOptionForm> open(const QString &bankCode);
+    // The bank's name is "银行<code>" unless given.
+    static std::unique_ptr<AccountListWindow> open(const QString &bankCode,
+                                                   const QString &bankName = {});
     // Column titles in the order the grid shows them, hidden columns left out.
     static QStringList shownTitles(const QTableView *grid);
 };

@@ -1,6 +1,6 @@
 #include "messagecatcher.h"
 
-#include "shell/messages.h"
+#include "widgets/messages.h"
 
 MessageCatcher::MessageCatcher(QMessageBox::StandardButton answer) : m_answer(answer)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/velmoraapplication.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QTest>
 

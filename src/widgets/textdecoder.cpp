@@ -1,4 +1,4 @@
-#include "shell/textdecoder.h"
+#include "widgets/textdecoder.h"
 
 #include "store/apperror.h"
 

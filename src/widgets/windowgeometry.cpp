@@ -1,4 +1,4 @@
-#include "shell/windowgeometry.h"
+#include "widgets/windowgeometry.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/bank.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -16,20 +18,17 @@ class StatementPane;
 class StatementSplitter;
 
 // The account list of one bank: its accounts in a grid, the commands on a toolbar and in the
-// grid's menu, and on the right the panel of field editors. Opened through openBank().
-class TBankOptionForm : public QDialog
+// grid's menu, and on the right the panel of field editors. Opened through AccountListOpener.
+class AccountListWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TBankOptionForm(QWidget *parent = nullptr);
-    ~TBankOptionForm() override;
+    // The window on this bank's accounts; they are read when it is first shown.
+    explicit AccountListWindow(const Bank &bank, QWidget *parent = nullptr);
+    ~AccountListWindow() override;
 
-    // The window on a bank's accounts, the bank made current in AppState; not shown yet.
-    // Throws AppError for a code that cannot name the bank's tables.
-    static std::unique_ptr<TBankOptionForm> forBank(const QString &name, const QString &code);
-    // Opens a bank's account list modally, as every window that leads to one does.
-    static void openBank(const QString &name, const QString &code);
+    const Bank &bank() const { return m_bank; }
 
     AccountGrid *grid() const { return m_grid; }
     // The account rows (ADOQuery1), shared by the grid and the field editors.
@@ -39,6 +38,8 @@ public:
     StatementPane *statements() const { return m_statements; } // the current account's lines
     int currentRow() const;
     void setCurrentRow(int row);
+    // indexID of the current account as the list holds it; empty when there is none.
+    QString currentAccountNumber() const;
 
     // Opens the account list, or reads its rows again when it is open. Shows the database
     // warning and returns false when that fails.
@@ -62,7 +63,7 @@ private:
     void setupPopupMenu();
 
     void NewButtonClick();
-    void ChangButtonClick();
+    void EditButtonClick();
     void CopyButtonClick();
     void SaveButtonClick();
     void DeleteButtonClick();
@@ -71,11 +72,11 @@ private:
     void DetailButtonClick();
 
     void showAccount(qint64 key); // the list read again, that account current
-    void trackSelectedAccount();
+    void followCurrentAccount();
 
     void FormShow();
     bool FormClose();
-    void ADOQuery1AfterOpen();
+    void setupColumnsOnOpen();
     void DBGridEh1CellClick();
     void DBGridEh1DblClick();
     void postOnRowChange(int current);
@@ -83,6 +84,7 @@ private:
     void saveLayout();
     void applyReadOnly();
 
+    const Bank m_bank;
     AccountTableModel *m_model = nullptr;
     AccountOperations *m_operations = nullptr;
     AccountToolbar *m_toolbar = nullptr;

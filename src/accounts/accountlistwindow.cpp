@@ -1,4 +1,4 @@
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistwindow.h"
 
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
@@ -8,18 +8,17 @@
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/statementpane.h"
 #include "accounts/statementsplitter.h"
-#include "shell/appstate.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
-#include "shell/windowgeometry.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
 #include "store/cellfile.h"
 #include "store/connection.h"
 #include "store/paths.h"
 #include "store/pendingrows.h"
-#include "store/statements.h"
 #include "store/storefault.h"
+#include "store/tablenames.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
+#include "widgets/windowgeometry.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,7 +41,8 @@ void paintWhite(QWidget *widget)
 }
 } // namespace
 
-TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
+AccountListWindow::AccountListWindow(const Bank &bank, QWidget *parent)
+    : QDialog(parent), m_bank(bank)
 {
     setupWindow();
     setupAccounts();
@@ -54,28 +54,12 @@ TBankOptionForm::TBankOptionForm(QWidget *parent) : QDialog(parent)
     setupPopupMenu();
 }
 
-TBankOptionForm::~TBankOptionForm() = default;
+AccountListWindow::~AccountListWindow() = default;
 
-std::unique_ptr<TBankOptionForm> TBankOptionForm::forBank(const QString &name, const QString &code)
-{
-    const QString bankName = name; // the arguments may be AppState's own
-    const QString bankCode = code;
-    AppState::AccountListSql = Statements::accountList(bankCode);
-    AppState::CurrentBankName = bankName;
-    AppState::CurrentBankCode = bankCode;
-    auto form = std::make_unique<TBankOptionForm>();
-    form->setWindowTitle(bankName + QStringLiteral("----用户列表"));
-    return form;
-}
-
-void TBankOptionForm::openBank(const QString &name, const QString &code)
-{
-    forBank(name, code)->exec();
-}
-
-void TBankOptionForm::setupWindow()
+void AccountListWindow::setupWindow()
 {
     setObjectName(QStringLiteral("BankOptionForm"));
+    setWindowTitle(m_bank.name + QStringLiteral("----用户列表"));
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     setFont(font);
@@ -89,41 +73,41 @@ void TBankOptionForm::setupWindow()
     layout->setSpacing(0);
 }
 
-void TBankOptionForm::setupAccounts()
+void AccountListWindow::setupAccounts()
 {
-    m_model = new AccountTableModel(AppState::AccountsConnection(), this);
+    m_model = new AccountTableModel(Connection::accountsName(), this);
     m_model->setObjectName(QStringLiteral("ADOQuery1"));
     // A sort or an edit of another row could not post the pending row.
     connect(m_model, &AccountTableModel::errorOccurred, this,
             [this](const QString &text, const QString &detail) {
                 Messages::showError(this, text, detail);
             });
-    // The selected account is this window's current row, never one left by another window.
-    AppState::SelectedAccountId.clear();
+    // The statement lines follow the current account whatever moved it.
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            &TBankOptionForm::trackSelectedAccount);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TBankOptionForm::trackSelectedAccount);
+            &AccountListWindow::followCurrentAccount);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &AccountListWindow::followCurrentAccount);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            &TBankOptionForm::trackSelectedAccount);
+            &AccountListWindow::followCurrentAccount);
 }
 
-void TBankOptionForm::setupToolbar()
+void AccountListWindow::setupToolbar()
 {
     m_toolbar = new AccountToolbar(this);
     layout()->addWidget(m_toolbar);
-    const QList<std::pair<const char *, void (TBankOptionForm::*)()>> handlers{
-        {"NewButton", &TBankOptionForm::NewButtonClick},
-        {"ChangButton", &TBankOptionForm::ChangButtonClick},
-        {"CopyButton", &TBankOptionForm::CopyButtonClick},
-        {"SaveButton", &TBankOptionForm::SaveButtonClick},
-        {"DeleteButton", &TBankOptionForm::DeleteButtonClick},
-        {"PreviewButton", &TBankOptionForm::PreviewButtonClick},
-        {"DetailButton", &TBankOptionForm::DetailButtonClick},
-        {"ExportButton", &TBankOptionForm::ExportButtonClick},
+    const QList<std::pair<const char *, void (AccountListWindow::*)()>> handlers{
+        {"NewButton", &AccountListWindow::NewButtonClick},
+        {"ChangButton", &AccountListWindow::EditButtonClick},
+        {"CopyButton", &AccountListWindow::CopyButtonClick},
+        {"SaveButton", &AccountListWindow::SaveButtonClick},
+        {"DeleteButton", &AccountListWindow::DeleteButtonClick},
+        {"PreviewButton", &AccountListWindow::PreviewButtonClick},
+        {"DetailButton", &AccountListWindow::DetailButtonClick},
+        {"ExportButton", &AccountListWindow::ExportButtonClick},
     };
     for (const auto &[name, handler] : handlers)
         connect(m_toolbar->button(QLatin1String(name)), &QToolButton::clicked, this,
@@ -132,7 +116,7 @@ void TBankOptionForm::setupToolbar()
             &QDialog::close);
 }
 
-void TBankOptionForm::setupGrid()
+void AccountListWindow::setupGrid()
 {
     m_body = new QHBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -152,20 +136,20 @@ void TBankOptionForm::setupGrid()
     inside->addWidget(m_grid);
     m_columns = std::make_unique<AccountColumns>(m_grid);
     connect(m_grid, &QAbstractItemView::clicked, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1CellClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DBGridEh1CellClick));
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DBGridEh1DblClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DBGridEh1DblClick));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::postOnRowChange));
+            VelmoraApplication::guarded(this, &AccountListWindow::postOnRowChange));
     connect(m_grid, &AccountGrid::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::trackSelectedAccount));
+            VelmoraApplication::guarded(this, &AccountListWindow::followCurrentAccount));
     connect(m_grid, &AccountGrid::deleteRequested, this,
-            VelmoraApplication::guarded(this, &TBankOptionForm::DeleteButtonClick));
+            VelmoraApplication::guarded(this, &AccountListWindow::DeleteButtonClick));
 }
 
-void TBankOptionForm::setupStatements()
+void AccountListWindow::setupStatements()
 {
-    m_statements = new StatementPane(this);
+    m_statements = new StatementPane(m_bank.code, this);
     paintWhite(m_statements);
     m_splitter->addWidget(m_statements);
     m_splitter->setCollapsible(0, false);
@@ -173,7 +157,7 @@ void TBankOptionForm::setupStatements()
     m_splitter->setStretchFactor(1, 1);
 }
 
-void TBankOptionForm::setupEditorPanel()
+void AccountListWindow::setupEditorPanel()
 {
     // Filled with the field editors once the accounts are open.
     m_editorBox = new QGroupBox(QStringLiteral("         "), this);
@@ -187,17 +171,17 @@ void TBankOptionForm::setupEditorPanel()
         [this] { return m_fieldEditors->SaveInputData() && m_statements->postPending(); });
 }
 
-void TBankOptionForm::setupOperations()
+void AccountListWindow::setupOperations()
 {
-    m_operations = new AccountOperations(m_model, m_grid, m_fieldEditors, this);
+    m_operations = new AccountOperations(m_bank.code, m_model, m_grid, m_fieldEditors, this);
     m_operations->setLineGrid(m_statements->grid());
     connect(m_operations, &AccountOperations::showAccountRequested, this,
-            &TBankOptionForm::showAccount);
+            &AccountListWindow::showAccount);
     connect(m_operations, &AccountOperations::editRequested, this,
-            &TBankOptionForm::ChangButtonClick);
+            &AccountListWindow::EditButtonClick);
 }
 
-void TBankOptionForm::setupPopupMenu()
+void AccountListWindow::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -218,24 +202,24 @@ void TBankOptionForm::setupPopupMenu()
     QAction *account = m_popup->addAction(QStringLiteral("打印本帐户及明细"));
     account->setObjectName(QStringLiteral("N8"));
     connect(account, &QAction::triggered, this,
-            [this] { AccountReports::previewAccount(m_grid, this); });
+            [this] { AccountReports::previewAccount(m_bank, m_grid, this); });
     m_statements->menu()->addAction(account);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
 }
 
-int TBankOptionForm::currentRow() const
+int AccountListWindow::currentRow() const
 {
     return m_grid->currentRow();
 }
 
-void TBankOptionForm::setCurrentRow(int row)
+void AccountListWindow::setCurrentRow(int row)
 {
     m_grid->setCurrentRow(row);
 }
 
-void TBankOptionForm::showEvent(QShowEvent *event)
+void AccountListWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
@@ -244,7 +228,7 @@ void TBankOptionForm::showEvent(QShowEvent *event)
     }
 }
 
-void TBankOptionForm::FormShow()
+void AccountListWindow::FormShow()
 {
     if (!openAccountQuery())
         return;
@@ -252,19 +236,23 @@ void TBankOptionForm::FormShow()
     m_grid->setCurrentRow(0);
     m_grid->clearSelection();
     m_fieldEditors->build(m_grid);
-    trackSelectedAccount();
+    followCurrentAccount();
 }
 
-void TBankOptionForm::trackSelectedAccount()
+QString AccountListWindow::currentAccountNumber() const
 {
     const int row = m_grid->currentRow();
-    AppState::SelectedAccountId = m_model->isOpen() && row >= 0 && row < m_model->recordCount()
-                                      ? m_model->text(row, QStringLiteral("indexID"))
-                                      : QString();
-    m_statements->follow(AppState::SelectedAccountId);
+    return m_model->isOpen() && row >= 0 && row < m_model->recordCount()
+               ? m_model->text(row, QStringLiteral("indexID"))
+               : QString();
 }
 
-void TBankOptionForm::showAccount(qint64 key)
+void AccountListWindow::followCurrentAccount()
+{
+    m_statements->follow(currentAccountNumber());
+}
+
+void AccountListWindow::showAccount(qint64 key)
 {
     // The operations keep the list's keys up to date; only a list that lost its last account
     // is read again, so that the panel shows nothing.
@@ -273,17 +261,17 @@ void TBankOptionForm::showAccount(qint64 key)
     const int row = m_model->rowOfKey(key);
     if (row >= 0)
         m_grid->setCurrentRow(row);
-    trackSelectedAccount();
+    followCurrentAccount();
 }
 
-bool TBankOptionForm::openAccountQuery()
+bool AccountListWindow::openAccountQuery()
 {
     try {
         if (m_model->isOpen()) {
             m_model->reload();
         } else {
-            m_model->open(AppState::AccountListSql);
-            ADOQuery1AfterOpen();
+            m_model->open(TableNames::accountTable(m_bank.code));
+            setupColumnsOnOpen();
             applyReadOnly();
         }
     } catch (const AppError &error) {
@@ -294,9 +282,9 @@ bool TBankOptionForm::openAccountQuery()
 }
 
 // Read-only files: the records show, and the commands that would change them are off.
-void TBankOptionForm::applyReadOnly()
+void AccountListWindow::applyReadOnly()
 {
-    if (!Connection::isReadOnly(AppState::AccountsConnection()))
+    if (!Connection::isReadOnly(Connection::accountsName()))
         return;
     m_model->setReadOnly(true);
     m_statements->setReadOnly();
@@ -310,15 +298,15 @@ void TBankOptionForm::applyReadOnly()
     }
 }
 
-void TBankOptionForm::ADOQuery1AfterOpen()
+void AccountListWindow::setupColumnsOnOpen()
 {
     if (m_columns->isBuilt())
         return;
     QStringList cellKeys;
     QString layoutPath;
     try {
-        cellKeys = CellFile::hiddenColumns(Paths::cellFile(AppState::CurrentBankCode));
-        layoutPath = Paths::layoutFile(AppState::CurrentBankCode);
+        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code));
+        layoutPath = Paths::layoutFile(m_bank.code);
     } catch (const AppError &) {
         // A code that cannot name a file has neither file: nothing more is hidden or restored.
     }
@@ -328,17 +316,17 @@ void TBankOptionForm::ADOQuery1AfterOpen()
     m_splitter->restore(layoutPath);
 }
 
-void TBankOptionForm::DBGridEh1CellClick()
+void AccountListWindow::DBGridEh1CellClick()
 {
     m_grid->viewport()->update();
 }
 
-void TBankOptionForm::DBGridEh1DblClick()
+void AccountListWindow::DBGridEh1DblClick()
 {
     DetailButtonClick();
 }
 
-void TBankOptionForm::postOnRowChange(int current)
+void AccountListWindow::postOnRowChange(int current)
 {
     m_fieldEditors->SaveInputData(); // the panel still shows the row being left
     if (!m_model->hasPending() || m_model->pendingRow() == current)
@@ -353,22 +341,22 @@ void TBankOptionForm::postOnRowChange(int current)
     }
 }
 
-void TBankOptionForm::NewButtonClick()
+void AccountListWindow::NewButtonClick()
 {
     m_operations->newAccount();
 }
 
-void TBankOptionForm::ChangButtonClick()
+void AccountListWindow::EditButtonClick()
 {
     m_fieldEditors->setEditMode(true);
 }
 
-void TBankOptionForm::CopyButtonClick()
+void AccountListWindow::CopyButtonClick()
 {
     m_operations->copyAccount();
 }
 
-void TBankOptionForm::SaveButtonClick()
+void AccountListWindow::SaveButtonClick()
 {
     // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
     // the panel in edit mode, for the user to correct.
@@ -378,22 +366,22 @@ void TBankOptionForm::SaveButtonClick()
     }
 }
 
-void TBankOptionForm::DeleteButtonClick()
+void AccountListWindow::DeleteButtonClick()
 {
     m_operations->deleteAccount();
 }
 
-void TBankOptionForm::PreviewButtonClick()
+void AccountListWindow::PreviewButtonClick()
 {
-    AccountReports::previewList(m_grid, this);
+    AccountReports::previewList(m_bank, m_grid, this);
 }
 
-void TBankOptionForm::ExportButtonClick()
+void AccountListWindow::ExportButtonClick()
 {
-    AccountReports::exportList(m_grid, this);
+    AccountReports::exportList(m_bank, m_grid, this);
 }
 
-void TBankOptionForm::DetailButtonClick()
+void AccountListWindow::DetailButtonClick()
 {
     if (!m_model->isOpen() || m_model->recordCount() == 0) {
         ShowInfo(this, QStringLiteral("请选择对象用户！"));
@@ -403,14 +391,14 @@ void TBankOptionForm::DetailButtonClick()
     m_statements->focusLines();
 }
 
-void TBankOptionForm::done(int result)
+void AccountListWindow::done(int result)
 {
     if (isVisible() && !FormClose())
         return;
     QDialog::done(result);
 }
 
-void TBankOptionForm::keyPressEvent(QKeyEvent *event)
+void AccountListWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape) {
         QDialog::keyPressEvent(event);
@@ -425,7 +413,7 @@ void TBankOptionForm::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool TBankOptionForm::FormClose()
+bool AccountListWindow::FormClose()
 {
     if (!m_grid->commitOpenEditor() || !m_fieldEditors->SaveInputData() ||
         !m_statements->commitOpenEditor())
@@ -436,7 +424,7 @@ bool TBankOptionForm::FormClose()
     return true;
 }
 
-bool TBankOptionForm::postOnClose()
+bool AccountListWindow::postOnClose()
 {
     AccountTableModel *lines = m_statements->lineModel();
     if (!m_model->hasPending() && !lines->hasPending())
@@ -460,7 +448,7 @@ bool TBankOptionForm::postOnClose()
     }
 }
 
-void TBankOptionForm::saveLayout()
+void AccountListWindow::saveLayout()
 {
     // Without the table's columns there is no layout to keep; writing the empty grid's would
     // wipe the one saved last time, for a failure that may be gone at the next opening.
@@ -468,7 +456,7 @@ void TBankOptionForm::saveLayout()
         return;
     static bool toldReadOnly = false; // once a run, not at every close
     try {
-        const QString path = Paths::layoutFile(AppState::CurrentBankCode);
+        const QString path = Paths::layoutFile(m_bank.code);
         if (m_model->isReadOnly() || !StoreFault::isWritable(path))
             throw AppError(StoreFault::readOnlyText(), path, AppError::Kind::ReadOnly);
         m_columns->save(path);

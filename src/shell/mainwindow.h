@@ -1,8 +1,10 @@
 #pragma once
 
 #include "shell/artwork.h"
+#include "store/bank.h"
 
 #include <QMainWindow>
+#include <optional>
 
 class BannerPanel;
 class QHBoxLayout;
@@ -12,14 +14,15 @@ class QTimer;
 class QToolButton;
 
 // The program's first window: the bank catalogue and the last bank used.
-class TMainForm : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr);
 
     QToolButton *lastUseButton() const { return m_lastUseButton; }
+    int currentCategory() const { return m_category; } // 1 private, 2 corporate accounts
 
 signals:
     // Each time a category has been read from the catalogue database.
@@ -38,7 +41,6 @@ private:
     void setupTimers();
     void FormCreate();
     void quitFromMainLoop();
-    void configureConnections();
     static void reconnect();
     void checkLocalFiles();
     void readLastBank();
@@ -54,15 +56,18 @@ private:
     void PrivateButtonClick();
     void PublicButtonClick();
     void InputButtonClick();
-    void loadCategory(const QString &category);
+    void loadCategory(int category);
+    void bankUsed(const Bank &bank);
     int entriesInView() const;
     void openEntry(QListWidgetItem *item);
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
     void DataButtonClick();
-    void SpeedButton3Click();
-    void Timer1Timer();
+    void exitClicked();
+    void refreshTitle();
 
+    int m_category = 1;
+    std::optional<Bank> m_lastBank; // the bank opened last in this run
     BannerPanel *m_banner = nullptr;
     QHBoxLayout *m_body = nullptr; // command column and catalogue, below the band
     QToolButton *m_lastUseButton = nullptr;

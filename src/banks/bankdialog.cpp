@@ -1,31 +1,27 @@
-#include "banks/banklistform.h"
+#include "banks/bankdialog.h"
 
-#include "accounts/bankoptionform.h"
+#include "accounts/accountlistopener.h"
 #include "banks/cellpaintdelegate.h"
 #include "banks/columnfitter.h"
-#include "shell/appstate.h"
-#include "shell/editorwidth.h"
-#include "shell/fonts.h"
-#include "shell/messages.h"
-#include "shell/velmoraapplication.h"
-#include "shell/waitcursor.h"
-#include "shell/windowgeometry.h"
-#include "store/accounttable.h"
 #include "store/apperror.h"
 #include "store/bankcode.h"
 #include "store/banklistmodel.h"
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/lastbank.h"
+#include "widgets/editorwidth.h"
+#include "widgets/fonts.h"
+#include "widgets/messages.h"
+#include "widgets/velmoraapplication.h"
+#include "widgets/waitcursor.h"
+#include "widgets/windowgeometry.h"
 
-#include <QApplication>
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -81,8 +77,10 @@ QToolButton *speedButton(QWidget *parent, const QString &name, const QString &te
 }
 } // namespace
 
-TBankListForm::TBankListForm(QWidget *parent)
-    : QDialog(parent), m_banks(new BankListModel(AppState::CatalogueConnection(), this))
+BankDialog::BankDialog(const QString &bankListStatement, const std::optional<Bank> &earlierBank,
+                       QWidget *parent)
+    : QDialog(parent), m_bankListStatement(bankListStatement), m_earlierBank(earlierBank),
+      m_banks(new BankListModel(Connection::catalogueName(), this))
 {
     setupWindow();
     setupTopPanel();
@@ -93,7 +91,7 @@ TBankListForm::TBankListForm(QWidget *parent)
     setupFocus();
 }
 
-void TBankListForm::setupWindow()
+void BankDialog::setupWindow()
 {
     setObjectName(QStringLiteral("BankListForm"));
     setWindowTitle(QStringLiteral("银行选择"));
@@ -114,7 +112,7 @@ void TBankListForm::setupWindow()
     layout->setSpacing(0);
 }
 
-void TBankListForm::setupTopPanel()
+void BankDialog::setupTopPanel()
 {
     QWidget *panel = makePanel(this, QStringLiteral("Panel1"), 57);
     label(panel, QStringLiteral("Label1"), QStringLiteral("最近使用了："), {12, 8})->adjustSize();
@@ -124,7 +122,7 @@ void TBankListForm::setupTopPanel()
     QToolButton *here = speedButton(panel, QStringLiteral("LastBankButton"), QStringLiteral("这里"),
                                     {306, 30, 49, 22});
     connect(here, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::LastBankButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::LastBankButtonClick));
 
     m_lastBankEdit = new QLineEdit(panel);
     // Misspelt on purpose: the window's control has always had this name, and tests that drive
@@ -135,7 +133,7 @@ void TBankListForm::setupTopPanel()
     layout()->addWidget(panel);
 }
 
-void TBankListForm::setupGrid()
+void BankDialog::setupGrid()
 {
     auto *group = new QGroupBox(QStringLiteral("栏目列表"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -150,7 +148,7 @@ void TBankListForm::setupGrid()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // names change below the grid
     m_grid->setWordWrap(false);
-    m_grid->setItemDelegate(new CellPaintDelegate(&TBankListForm::DBGridEh1DrawColumnCell, m_grid));
+    m_grid->setItemDelegate(new CellPaintDelegate(&BankDialog::DBGridEh1DrawColumnCell, m_grid));
     m_grid->verticalHeader()->setMinimumSectionSize(RowHeight);
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -163,14 +161,14 @@ void TBankListForm::setupGrid()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            VelmoraApplication::guarded(this, &TBankListForm::currentRowChanged));
+            VelmoraApplication::guarded(this, &BankDialog::currentRowChanged));
 
     // No footer row under the grid: an empty coloured bar read as something missing.
     layout->addWidget(m_grid);
     static_cast<QVBoxLayout *>(this->layout())->addWidget(group, 1);
 }
 
-void TBankListForm::setupBottomPanel()
+void BankDialog::setupBottomPanel()
 {
     QWidget *panel = makePanel(this, QStringLiteral("Panel2"), 39);
     QToolButton *ok =
@@ -178,9 +176,9 @@ void TBankListForm::setupBottomPanel()
     QToolButton *cancel = speedButton(panel, QStringLiteral("CancelButton"), QStringLiteral("取消"),
                                       {300, 6, 63, 29});
     connect(ok, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::OKButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::OKButtonClick));
     connect(cancel, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TBankListForm::CancelButtonClick));
+            VelmoraApplication::guarded(this, &BankDialog::CancelButtonClick));
     makeRed(label(panel, QStringLiteral("Label3"), QStringLiteral("定义项目名称："), {8, 16}), 12);
 
     m_nameEdit = new QLineEdit(panel);
@@ -192,7 +190,7 @@ void TBankListForm::setupBottomPanel()
 
 // The name editor shows a name of 20 Chinese characters whole. The dialog grows to the right for
 // it; the buttons and the last-bank editor keep their distance from its right edge.
-void TBankListForm::fitNameEditor()
+void BankDialog::fitNameEditor()
 {
     const int grow =
         EditorWidth::forChineseCharacters(m_nameEdit, NameCharacters) - m_nameEdit->width();
@@ -209,7 +207,7 @@ void TBankListForm::fitNameEditor()
 
 // The editor hands its text to the current row when it loses the focus; the row keeps it until
 // the current row moves (stored) or the dialog closes (dropped).
-void TBankListForm::setupNameEditor()
+void BankDialog::setupNameEditor()
 {
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_banks);
@@ -218,7 +216,7 @@ void TBankListForm::setupNameEditor()
 
 // Tab goes from the grid through the name editor to 这里, 确定 and 取消; the grid has the
 // focus first, so the arrow keys choose a bank at once.
-void TBankListForm::setupFocus()
+void BankDialog::setupFocus()
 {
     QWidget *chain[] = {m_grid, m_nameEdit,
                         findChild<QToolButton *>(QStringLiteral("LastBankButton")),
@@ -229,7 +227,7 @@ void TBankListForm::setupFocus()
     m_grid->setFocus();
 }
 
-void TBankListForm::showEvent(QShowEvent *event)
+void BankDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (m_shown)
@@ -238,16 +236,16 @@ void TBankListForm::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TBankListForm::FormShow()
+void BankDialog::FormShow()
 {
     if (loadLastBank())
         loadBankList();
 }
 
-bool TBankListForm::loadLastBank()
+bool BankDialog::loadLastBank()
 {
     try {
-        if (const std::optional<LastBank::Bank> lastBank = LastBank::read())
+        if (const std::optional<Bank> lastBank = LastBank::read())
             m_lastBankEdit->setText(lastBank->name);
     } catch (const AppError &error) {
         ShowDatabaseError(error);
@@ -256,10 +254,10 @@ bool TBankListForm::loadLastBank()
     return true;
 }
 
-void TBankListForm::loadBankList()
+void BankDialog::loadBankList()
 {
     try {
-        m_banks->load(AppState::BankListSql);
+        m_banks->load(m_bankListStatement);
     } catch (const AppError &error) {
         ShowDatabaseError(error);
         return;
@@ -277,7 +275,7 @@ void TBankListForm::loadBankList()
     bindNameEditor();
 }
 
-void TBankListForm::bindNameEditor()
+void BankDialog::bindNameEditor()
 {
     const int nameColumn = m_banks->columnOf(BankListModel::nameField());
     if (nameColumn < 0)
@@ -288,7 +286,7 @@ void TBankListForm::bindNameEditor()
     m_nameEdit->setReadOnly(!m_banks->canRename());
 }
 
-void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
+void BankDialog::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     if (previous.isValid() && previous.row() != current.row()) {
         try {
@@ -300,7 +298,7 @@ void TBankListForm::currentRowChanged(const QModelIndex &current, const QModelIn
     m_mapper->setCurrentIndex(current.row());
 }
 
-void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index)
+void BankDialog::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const int recNo = index.row() + 1;
     const QColor background = recNo % 2 != 0 ? OddRow : QColor(Qt::white);
@@ -311,58 +309,56 @@ void TBankListForm::DBGridEh1DrawColumnCell(QStyleOptionViewItem &option, const 
         option.palette.setColor(QPalette::HighlightedText, Qt::red);
 }
 
-void TBankListForm::OKButtonClick()
+void BankDialog::OKButtonClick()
 {
     if (!storeTypedName())
         return;
     // The name as the row holds it now: handed over by the editor, stored or not.
     const int row = currentRow();
-    const QString name = m_banks->text(row, BankListModel::nameField());
-    const QString code = m_banks->text(row, BankListModel::codeField());
-    AppState::CurrentBankName = name;
-    AppState::CurrentBankCode = code;
-    if (BlankText::isBlank(code)) {
+    const Bank bank{m_banks->text(row, BankListModel::nameField()),
+                    m_banks->text(row, BankListModel::codeField())};
+    if (BlankText::isBlank(bank.code)) {
         ShowInfo(this, IncompleteBank);
         return;
     }
-    const QString problem = BankCode::problem(code);
+    const QString problem = BankCode::problem(bank.code);
     if (!problem.isEmpty()) {
         ShowWarning(this, problem);
         return;
     }
-    if (accountTableMissing() || !rememberLastBank())
+    // A bank without its account table is not remembered.
+    if (!AccountListOpener::tableFound(bank, this) || !rememberLastBank(bank))
         return;
-    openAccountList(true);
+    openAccountList(bank, true);
 }
 
-void TBankListForm::DBGridEh1DblClick()
+void BankDialog::DBGridEh1DblClick()
 {
     OKButtonClick();
 }
 
-void TBankListForm::LastBankButtonClick()
+void BankDialog::LastBankButtonClick()
 {
     if (!storeTypedName())
         return;
     // A failure to read goes to the error handler.
-    if (const std::optional<LastBank::Bank> lastBank = LastBank::read()) {
-        AppState::CurrentBankName = lastBank->name;
-        AppState::CurrentBankCode = lastBank->code;
-    }
-    if (BlankText::isBlank(AppState::CurrentBankName) ||
-        BlankText::isBlank(AppState::CurrentBankCode))
-        RaiseMissingParameter();
-    if (accountTableMissing())
+    std::optional<Bank> bank = LastBank::read();
+    if (!bank)
+        bank = m_earlierBank;
+    if (!bank) {
+        Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
         return;
-    openAccountList(false);
+    }
+    AccountListOpener::requireComplete(*bank);
+    openAccountList(*bank, false);
 }
 
-void TBankListForm::CancelButtonClick()
+void BankDialog::CancelButtonClick()
 {
     reject();
 }
 
-void TBankListForm::keyPressEvent(QKeyEvent *event)
+void BankDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -377,7 +373,7 @@ void TBankListForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TBankListForm::done(int result)
+void BankDialog::done(int result)
 {
     QDialog::done(result);
     // After the editor has let go of the focus: what it handed over goes with the dialog.
@@ -385,17 +381,17 @@ void TBankListForm::done(int result)
 }
 
 // A table that cannot be read is reported here; a write that fails goes to the error handler.
-bool TBankListForm::rememberLastBank()
+bool BankDialog::rememberLastBank(const Bank &bank)
 {
     // Read-only files still show their accounts; only the last bank is not remembered.
-    if (Connection::isReadOnly(AppState::CatalogueConnection())) {
+    if (Connection::isReadOnly(Connection::catalogueName())) {
         Messages::showStatusNote(
             QStringLiteral("数据文件是只读的，本次选择的银行没有记为最近使用。"));
         return true;
     }
     const WaitCursor waiting;
     try {
-        LastBank::remember(AppState::CurrentBankName, AppState::CurrentBankCode);
+        LastBank::remember(bank.name, bank.code);
     } catch (const LastBank::Unreadable &error) {
         ShowDatabaseError(error);
         return false;
@@ -405,7 +401,7 @@ bool TBankListForm::rememberLastBank()
 
 // A click on a button leaves the focus in the editor, so a name still being typed has not
 // reached its row: it is handed over and stored before the button does its work.
-bool TBankListForm::storeTypedName()
+bool BankDialog::storeTypedName()
 {
     const int row = currentRow();
     if (row < 0 || !m_banks->canRename())
@@ -420,48 +416,22 @@ bool TBankListForm::storeTypedName()
     return true;
 }
 
-// Checked before T_LastBank is written: a bank without its account table is not remembered.
-bool TBankListForm::accountTableMissing()
+void BankDialog::openAccountList(const Bank &bank, bool showInLastBankEdit)
 {
-    const QString missing =
-        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
-    if (!missing.isEmpty())
-        ShowWarning(this, missing);
-    return !missing.isEmpty();
-}
-
-void TBankListForm::openAccountList(bool showInLastBankEdit)
-{
-    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
-    tellBankUsed(AppState::CurrentBankName);
+    if (!AccountListOpener::open(bank, this))
+        return;
+    m_earlierBank = bank;
+    emit bankUsed(bank);
     if (showInLastBankEdit)
-        m_lastBankEdit->setText(AppState::CurrentBankName);
+        m_lastBankEdit->setText(bank.name);
 }
 
-// The main window connects bankUsed(). A dialog opened without it (a test's, say) still updates
-// a top-level window named MainForm, if there is one.
-void TBankListForm::tellBankUsed(const QString &name)
-{
-    if (isSignalConnected(QMetaMethod::fromSignal(&TBankListForm::bankUsed))) {
-        emit bankUsed(name);
-        return;
-    }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() != QLatin1String("MainForm"))
-            continue;
-        if (auto *button = window->findChild<QToolButton *>(QStringLiteral("LastUseButton")))
-            button->setText(name);
-        return;
-    }
-}
-
-int TBankListForm::currentRow() const
+int BankDialog::currentRow() const
 {
     return m_grid->currentIndex().row();
 }
 
-bool TBankListForm::eventFilter(QObject *watched, QEvent *event)
+bool BankDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress &&
         isEnterKey(static_cast<QKeyEvent *>(event))) {

@@ -1,4 +1,4 @@
-#include "shell/editorwidth.h"
+#include "widgets/editorwidth.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

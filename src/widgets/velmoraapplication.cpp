@@ -1,7 +1,7 @@
-#include "shell/velmoraapplication.h"
+#include "widgets/velmoraapplication.h"
 
-#include "shell/messages.h"
 #include "store/apperror.h"
+#include "widgets/messages.h"
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 

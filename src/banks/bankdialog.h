@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/bank.h"
+
 #include <QDialog>
+#include <optional>
 
 class BankListModel;
 class ColumnFitter;
@@ -14,19 +17,23 @@ class QTableView;
 // The list of banks of one catalogue entry. Choosing a bank remembers it as the last bank used
 // and opens its account list; the dialog stays open for the next bank until it is cancelled.
 // The name of the current bank can be changed below the list.
-class TBankListForm : public QDialog
+// The banks are those the catalogue entry's bank-list statement reads; it is the one statement
+// the program runs as stored, and only this dialog runs it.
+class BankDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TBankListForm(QWidget *parent = nullptr);
+    // earlierBank: the bank opened last in this run, which 这里 opens when none is remembered.
+    BankDialog(const QString &bankListStatement, const std::optional<Bank> &earlierBank,
+               QWidget *parent = nullptr);
 
     void done(int result) override;
 
 signals:
     // A bank's account list opened from here has closed: the main window shows its name on
-    // the last-use button.
-    void bankUsed(const QString &name);
+    // the last-use button and keeps it as the bank of this run.
+    void bankUsed(const Bank &bank);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,12 +62,12 @@ private:
     void CancelButtonClick();
 
     bool storeTypedName();
-    bool accountTableMissing();
-    bool rememberLastBank();
-    void openAccountList(bool showInLastBankEdit);
-    void tellBankUsed(const QString &name);
+    bool rememberLastBank(const Bank &bank);
+    void openAccountList(const Bank &bank, bool showInLastBankEdit);
     int currentRow() const;
 
+    const QString m_bankListStatement;
+    std::optional<Bank> m_earlierBank;
     BankListModel *m_banks = nullptr;
     QTableView *m_grid = nullptr;
     ColumnFitter *m_fitter = nullptr;

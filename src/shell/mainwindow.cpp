@@ -1,10 +1,9 @@
-#include "shell/mainform.h"
+#include "shell/mainwindow.h"
 
-#include "accounts/bankoptionform.h"
-#include "banks/banklistform.h"
+#include "accounts/accountlistopener.h"
+#include "banks/bankdialog.h"
 #include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
-#include "shell/appstate.h"
 #include "shell/badpictures.h"
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
@@ -12,24 +11,21 @@
 #include "shell/commandline.h"
 #include "shell/databasedialog.h"
 #include "shell/deferredpicture.h"
-#include "shell/fonts.h"
 #include "shell/helpwindow.h"
 #include "shell/latepictures.h"
-#include "shell/messages.h"
 #include "shell/placeholderpicture.h"
 #include "shell/serverstart.h"
 #include "shell/templateimport.h"
-#include "shell/textdecoder.h"
-#include "shell/velmoraapplication.h"
-#include "store/accounttable.h"
 #include "store/apperror.h"
-#include "store/blanktext.h"
 #include "store/catalogue.h"
 #include "store/connection.h"
-#include "store/connectionstring.h"
+#include "store/databaseconnections.h"
 #include "store/lastbank.h"
 #include "store/paths.h"
-#include "store/settings.h"
+#include "widgets/fonts.h"
+#include "widgets/messages.h"
+#include "widgets/textdecoder.h"
+#include "widgets/velmoraapplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +72,7 @@ QWidget *whitePanel(const QString &name, QWidget *parent)
 }
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setupWindow();
     setupBanner();
@@ -88,7 +84,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     VelmoraApplication::guard([this] { FormCreate(); });
 }
 
-void TMainForm::setupWindow()
+void MainWindow::setupWindow()
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora流水账管理系统"));
@@ -111,7 +107,7 @@ void TMainForm::setupWindow()
     setCentralWidget(client);
 }
 
-void TMainForm::setupBanner()
+void MainWindow::setupBanner()
 {
     m_banner = new BannerPanel(centralWidget());
     m_banner->setObjectName(QStringLiteral("Panel1"));
@@ -126,11 +122,11 @@ void TMainForm::setupBanner()
     QToolButton *exit = addBannerButton(QStringLiteral("SpeedButton3"), QStringLiteral("退出"),
                                         1079, 69, Artwork::Picture::Exit, true);
     connect(exit, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::SpeedButton3Click));
+            VelmoraApplication::guarded(this, &MainWindow::exitClicked));
 }
 
-QToolButton *TMainForm::addBannerButton(const QString &name, const QString &caption, int left,
-                                        int top, Artwork::Picture picture, bool visible)
+QToolButton *MainWindow::addBannerButton(const QString &name, const QString &caption, int left,
+                                         int top, Artwork::Picture picture, bool visible)
 {
     // The picture and its caption are one button: a click on either acts. On hover the band
     // lightens a little under it and the caption stays white on teal.
@@ -152,7 +148,7 @@ QToolButton *TMainForm::addBannerButton(const QString &name, const QString &capt
     return button;
 }
 
-void TMainForm::setupCommandColumn()
+void MainWindow::setupCommandColumn()
 {
     QWidget *column = whitePanel(QStringLiteral("Panel2"), centralWidget());
     column->setFixedWidth(185);
@@ -165,35 +161,35 @@ void TMainForm::setupCommandColumn()
     palette.setColor(QPalette::ButtonText, Qt::red);
     m_lastUseButton->setPalette(palette);
     connect(m_lastUseButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::LastUseButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::LastUseButtonClick));
 
     QToolButton *privateButton =
         addCommand(column, QStringLiteral("PrivateButton"), QStringLiteral("对私账户"), 70,
                    Artwork::Picture::PrivateAccounts);
     connect(privateButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::PrivateButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::PrivateButtonClick));
     QToolButton *publicButton =
         addCommand(column, QStringLiteral("PublicButton"), QStringLiteral("对公账户"), 135,
                    Artwork::Picture::PublicAccounts);
     connect(publicButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::PublicButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::PublicButtonClick));
     QToolButton *inputButton =
         addCommand(column, QStringLiteral("InputButton"), QStringLiteral("模板导入"), 200,
                    Artwork::Picture::Import);
     connect(inputButton, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::InputButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::InputButtonClick));
     QToolButton *about = addCommand(column, QStringLiteral("SetButton"), QStringLiteral("联系我们"),
                                     265, Artwork::Picture::ContactUs);
     connect(about, &QToolButton::clicked, this, [this] { AboutBox(this).exec(); });
     QToolButton *data = addCommand(column, QStringLiteral("DataButton"),
                                    QStringLiteral("设置数据库"), 330, Artwork::Picture::Database);
     connect(data, &QToolButton::clicked, this,
-            VelmoraApplication::guarded(this, &TMainForm::DataButtonClick));
+            VelmoraApplication::guarded(this, &MainWindow::DataButtonClick));
     column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
-QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const QString &caption,
-                                   int top, Artwork::Picture picture)
+QToolButton *MainWindow::addCommand(QWidget *column, const QString &name, const QString &caption,
+                                    int top, Artwork::Picture picture)
 {
     auto *button = new QToolButton(column);
     button->setObjectName(name);
@@ -206,7 +202,7 @@ QToolButton *TMainForm::addCommand(QWidget *column, const QString &name, const Q
     return button;
 }
 
-void TMainForm::setupCatalogue()
+void MainWindow::setupCatalogue()
 {
     QWidget *area = whitePanel(QStringLiteral("Panel3"), centralWidget());
     m_body->addWidget(area, 1);
@@ -243,16 +239,16 @@ void TMainForm::setupCatalogue()
     connect(m_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, touched);
 
     auto *opener = new CatalogueOpener(m_listView);
-    connect(opener, &CatalogueOpener::openRequested, this, &TMainForm::openEntry);
+    connect(opener, &CatalogueOpener::openRequested, this, &MainWindow::openEntry);
     m_listView->setFocus(); // the arrow keys move across the catalogue from the start
 }
 
-void TMainForm::openEntry(QListWidgetItem *item)
+void MainWindow::openEntry(QListWidgetItem *item)
 {
     VelmoraApplication::guard([this, item] { ListView1SelectItem(item, true); });
 }
 
-void TMainForm::setupStatusBar()
+void MainWindow::setupStatusBar()
 {
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -270,13 +266,13 @@ void TMainForm::setupStatusBar()
     setStatusBar(bar);
 }
 
-void TMainForm::setupTimers()
+void MainWindow::setupTimers()
 {
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this,
-            VelmoraApplication::guarded(this, &TMainForm::Timer1Timer));
+            VelmoraApplication::guarded(this, &MainWindow::refreshTitle));
     m_timer->start();
 
     // A drag or a maximise sends a burst of resizes; the catalogue is read once at its end.
@@ -284,15 +280,14 @@ void TMainForm::setupTimers()
     m_resizeReload->setSingleShot(true);
     m_resizeReload->setInterval(ResizeSettleMs);
     connect(m_resizeReload, &QTimer::timeout, this,
-            VelmoraApplication::guarded(this, &TMainForm::resizeSettled));
+            VelmoraApplication::guarded(this, &MainWindow::resizeSettled));
 }
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     QDir().mkpath(Paths::configDir());
-    AppState::CurrentCategory = QStringLiteral("1");
-    configureConnections();
-    switch (ServerStart(this, &TMainForm::reconnect).run()) {
+    DatabaseConnections::configure();
+    switch (ServerStart(this, &MainWindow::reconnect).run()) {
     case ServerStart::Outcome::Quit:
         m_leaving = true;
         quitFromMainLoop();
@@ -306,7 +301,7 @@ void TMainForm::FormCreate()
     readLastBank();
 }
 
-void TMainForm::checkLocalFiles()
+void MainWindow::checkLocalFiles()
 {
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
         ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
@@ -323,7 +318,7 @@ void TMainForm::checkLocalFiles()
 
 // A quit asked for before the event loop runs would be taken by the loop of the first message box
 // shown on the way and lost; it waits until the program's own loop runs with no box open.
-void TMainForm::quitFromMainLoop()
+void MainWindow::quitFromMainLoop()
 {
     QTimer::singleShot(0, this, [this] {
         if (QThread::currentThread()->loopLevel() == 1 && !QApplication::activeModalWidget())
@@ -333,28 +328,16 @@ void TMainForm::quitFromMainLoop()
     });
 }
 
-void TMainForm::configureConnections()
-{
-    const QString password = Settings::databasePassword();
-    AppState::AccountsConnectionString = ConnectionString::providerPrefix() + Paths::dataDir() +
-                                         ConnectionString::accountsRest(password);
-    AppState::CatalogueConnectionString +=
-        Paths::dataDir() + ConnectionString::catalogueRest(password);
-    Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
-    Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
-}
-
 // The connections let go of what they had open and follow velmora.ini anew; they reopen on
 // first use.
-void TMainForm::reconnect()
+void MainWindow::reconnect()
 {
-    Connection::configure(AppState::AccountsConnection(), AppState::AccountsConnectionString);
-    Connection::configure(AppState::CatalogueConnection(), AppState::CatalogueConnectionString);
+    DatabaseConnections::configure();
 }
 
-void TMainForm::readLastBank()
+void MainWindow::readLastBank()
 {
-    std::optional<LastBank::Bank> lastBank;
+    std::optional<Bank> lastBank;
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
@@ -364,20 +347,20 @@ void TMainForm::readLastBank()
         m_lastUseButton->setText(lastBank->name);
 }
 
-void TMainForm::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         VelmoraApplication::guard([this] { FormShow(); });
 }
 
-void TMainForm::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
 }
 
-void TMainForm::FormShow()
+void MainWindow::FormShow()
 {
     // The resizes that come with showing are covered by this load.
     m_resizeReload->stop();
@@ -387,7 +370,7 @@ void TMainForm::FormShow()
     m_shownUntouched = true;
 }
 
-void TMainForm::FormResize()
+void MainWindow::FormResize()
 {
     m_resizeReload->start();
 }
@@ -395,7 +378,7 @@ void TMainForm::FormResize()
 // A window manager places or maximises a window just after showing it. While nobody has touched
 // the catalogue since the show, a reload would show just what is there: it is only laid out
 // again for the new size.
-void TMainForm::resizeSettled()
+void MainWindow::resizeSettled()
 {
     if (std::exchange(m_shownUntouched, false)) {
         m_listView->doItemsLayout();
@@ -404,29 +387,29 @@ void TMainForm::resizeSettled()
     PrivateButtonClick();
 }
 
-void TMainForm::PrivateButtonClick()
+void MainWindow::PrivateButtonClick()
 {
-    loadCategory(QStringLiteral("1"));
+    loadCategory(1);
 }
 
-void TMainForm::InputButtonClick()
+void MainWindow::InputButtonClick()
 {
     // The connections let go of the files the import replaces.
-    if (!TemplateImport::run(this, &TMainForm::reconnect))
+    if (!TemplateImport::run(this, &MainWindow::reconnect))
         return;
     readLastBank();
-    loadCategory(AppState::CurrentCategory);
+    loadCategory(m_category);
 }
 
-void TMainForm::PublicButtonClick()
+void MainWindow::PublicButtonClick()
 {
-    loadCategory(QStringLiteral("2"));
+    loadCategory(2);
 }
 
-void TMainForm::loadCategory(const QString &category)
+void MainWindow::loadCategory(int category)
 {
     m_shownUntouched = false;
-    AppState::CurrentCategory = category;
+    m_category = category;
     m_listView->clear();
     m_listView->setIconSize(CataloguePicture::cellSize());
 
@@ -437,10 +420,10 @@ void TMainForm::loadCategory(const QString &category)
     CataloguePicture pictures;
     const int inView = entriesInView();
     // A screenful per read, and not a handful: the window may have grown since the load.
-    auto late = std::make_shared<LatePictures>(category.toInt(), inView, qMax(inView, 64));
+    auto late = std::make_shared<LatePictures>(category, inView, qMax(inView, 64));
     BadPictures bad;
     try {
-        Catalogue::read(category.toInt(), [&](const Catalogue::Entry &entry) {
+        Catalogue::read(category, [&](const Catalogue::Entry &entry) {
             const int position = m_listView->count();
             QIcon picture;
             try {
@@ -474,7 +457,7 @@ void TMainForm::loadCategory(const QString &category)
 }
 
 // Whole and part cells of the list's first screen, before any scrolling.
-int TMainForm::entriesInView() const
+int MainWindow::entriesInView() const
 {
     const QSize cell = m_listView->gridSize();
     const QSize area = m_listView->viewport()->size();
@@ -483,7 +466,7 @@ int TMainForm::entriesInView() const
     return columns * qMax(1, rows);
 }
 
-void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
+void MainWindow::ListView1SelectItem(QListWidgetItem *item, bool selected)
 {
     if (!selected || !item)
         return;
@@ -491,7 +474,7 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
 
     std::optional<QString> bankList;
     try {
-        bankList = Catalogue::bankListStatement(AppState::CurrentCategory.toInt(), caption);
+        bankList = Catalogue::bankListStatement(m_category, caption);
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
@@ -499,10 +482,9 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     try {
         if (!bankList)
             throw AppError(DataError);
-        AppState::BankListSql = *bankList;
-        auto dialog = std::make_unique<TBankListForm>();
+        auto dialog = std::make_unique<BankDialog>(*bankList, m_lastBank);
         dialog->setWindowTitle(caption + QStringLiteral("----列表"));
-        connect(dialog.get(), &TBankListForm::bankUsed, m_lastUseButton, &QToolButton::setText);
+        connect(dialog.get(), &BankDialog::bankUsed, this, &MainWindow::bankUsed);
         dialog->exec();
     } catch (const std::exception &) {
         // Whatever went wrong, the user is told the same thing.
@@ -510,56 +492,52 @@ void TMainForm::ListView1SelectItem(QListWidgetItem *item, bool selected)
     }
 }
 
-void TMainForm::LastUseButtonClick()
+void MainWindow::LastUseButtonClick()
 {
-    std::optional<LastBank::Bank> lastBank;
+    std::optional<Bank> bank;
     try {
-        lastBank = LastBank::read();
+        bank = LastBank::read();
     } catch (const AppError &) {
         ShowInfo(this, ConfigError);
         return;
     }
-    if (lastBank) {
-        AppState::CurrentBankName = lastBank->name;
-        AppState::CurrentBankCode = lastBank->code;
-    } else {
-        // A bank chosen earlier in this run still opens.
+    if (!bank) {
         Messages::showPlain(QStringLiteral("您还没有使用过栏目的记录!"));
+        // A bank chosen earlier in this run still opens; without one, that was all.
+        bank = m_lastBank;
+        if (!bank)
+            return;
     }
-    if (BlankText::isBlank(AppState::CurrentBankName) ||
-        BlankText::isBlank(AppState::CurrentBankCode))
-        RaiseMissingParameter();
-    const QString missing =
-        AccountTable::missingText(Connection::accountsName(), AppState::CurrentBankCode);
-    if (!missing.isEmpty()) {
-        ShowWarning(this, missing);
-        return;
-    }
+    AccountListOpener::requireComplete(*bank);
+    if (AccountListOpener::open(*bank, this))
+        bankUsed(*bank);
+}
 
-    TBankOptionForm::openBank(AppState::CurrentBankName, AppState::CurrentBankCode);
-    m_lastUseButton->setText(AppState::CurrentBankName);
+void MainWindow::bankUsed(const Bank &bank)
+{
+    m_lastBank = bank;
+    m_lastUseButton->setText(bank.name);
 }
 
 // The account windows are modal: none is open while this runs, so the switch happens at once.
-void TMainForm::DataButtonClick()
+void MainWindow::DataButtonClick()
 {
     if (DatabaseDialog(this).exec() != QDialog::Accepted)
         return;
     reconnect();
     // A bank chosen on the other database may not be on this one.
-    AppState::CurrentBankName.clear();
-    AppState::CurrentBankCode.clear();
+    m_lastBank.reset();
     m_lastUseButton->setText(QStringLiteral("最近使用"));
     readLastBank();
-    loadCategory(AppState::CurrentCategory);
+    loadCategory(m_category);
 }
 
-void TMainForm::SpeedButton3Click()
+void MainWindow::exitClicked()
 {
     close();
 }
 
-void TMainForm::Timer1Timer()
+void MainWindow::refreshTitle()
 {
     setWindowTitle(applicationTitle());
 }
