@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QSpacerItem>
 #include <QStatusBar>
@@ -28,6 +29,15 @@ void keepTitleWhole(QMessageBox &box)
     const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + TitleBarRoom;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// Names and notes that users typed reach these texts; Qt would take "<b>…</b>" in them for markup.
+void showTextsAsTyped(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    const auto labels = box.findChildren<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
 }
 
 void showBox(QWidget *owner, QMessageBox::Icon icon, const QString &caption, const QString &text,
@@ -54,6 +64,7 @@ void Messages::setHook(Hook hook)
 QMessageBox::StandardButton Messages::run(QMessageBox &box)
 {
     box.setWindowModality(Qt::ApplicationModal);
+    showTextsAsTyped(box);
     keepTitleWhole(box);
     if (g_hook)
         return g_hook(box);

@@ -2,6 +2,7 @@
 #include "widgets/messages.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void cleanup() { Messages::setHook({}); }
     void box_wideEnoughForItsTitle_data();
     void box_wideEnoughForItsTitle();
+    void box_showsMarkupAsTyped();
 };
 
 void MessagesTest::box_wideEnoughForItsTitle_data()
@@ -50,6 +52,28 @@ void MessagesTest::box_wideEnoughForItsTitle()
     QVERIFY2(shownWidth >= metrics.horizontalAdvance(title) + 100,
              qPrintable(QString::number(shownWidth)));
     QVERIFY(shownWidth >= metrics.horizontalAdvance(text));
+}
+
+// A name such as "<b>粗体</b>" is shown as typed, in the text and in its detail.
+void MessagesTest::box_showsMarkupAsTyped()
+{
+    QStringList shown;
+    QList<Qt::TextFormat> formats;
+    Messages::setHook([&](QMessageBox &box) {
+        box.show();
+        for (const QLabel *label : box.findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                shown << label->text();
+                formats << label->textFormat();
+            }
+        }
+        box.hide();
+        return QMessageBox::Ok;
+    });
+    Messages::showError(nullptr, QStringLiteral("<b>粗体</b>"),
+                        QStringLiteral("<s>王五</s><br>李四<!--"));
+    QCOMPARE(shown, (QStringList{"<b>粗体</b>", "<s>王五</s><br>李四<!--"}));
+    QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
 }
 
 VELMORA_WINDOW_TEST_MAIN(MessagesTest)
