@@ -211,6 +211,15 @@ void AccountGrid::setCurrentRow(int row)
     scrollTo(target);
 }
 
+void AccountGrid::setCurrentRowAtStart(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex target = model()->index(row, shownColumns().value(0, 0));
+    setCurrentIndex(target);
+    scrollTo(target);
+}
+
 QList<int> AccountGrid::selectedRows() const
 {
     QList<int> rows;

@@ -222,11 +222,14 @@ void StatementLinesTest::lines_addEditDeleteReachTheTable()
     click(form.get(), "DetailButton");
     QCOMPARE(QApplication::focusWidget(), lines);
 
-    // Insert adds a line of this account and makes it current.
+    // Insert adds a line of this account and makes it current, at its first column: typing
+    // starts there, whatever column was current before.
+    lines->setCurrentIndex(lines->model()->index(0, pane->lineModel()->fieldIndex("余额")));
     QTest::keyClick(lines, Qt::Key_Insert);
     QCOMPARE(storedLines("摘要 IS NULL"), QStringList({"11|NULL|NULL"}));
     QCOMPARE(shownLines(form.get()).size(), 4);
     QCOMPARE(lines->currentRow(), 3);
+    QCOMPARE(lines->currentIndex().column(), pane->lineModel()->fieldIndex("日期"));
     QTRY_VERIFY(totals(form.get()).startsWith("共 4 条明细"));
 
     // Typed in place; the line goes to the table when the current line moves.
