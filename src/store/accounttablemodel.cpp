@@ -601,6 +601,17 @@ void AccountTableModel::takeAsRead(const Row &stored)
     emit dataChanged(index(m_pendingRow, 0), index(m_pendingRow, columnCount() - 1));
 }
 
+void AccountTableModel::guardOf(int row, QStringList *fields, QVariantList *values) const
+{
+    for (int column = 0; column < m_fields.size(); ++column) {
+        const QVariant stored = value(row, column);
+        if (RowConflict::isCompared(m_fields.at(column), stored)) {
+            *fields << fieldName(column);
+            *values << bound(column, stored);
+        }
+    }
+}
+
 QVariant AccountTableModel::bound(int column, const QVariant &stored) const
 {
     return fieldKind(column) == FieldKind::Boolean && !stored.isNull()

@@ -87,6 +87,9 @@ public:
     int rowOfKey(qint64 key);
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
+    // The row's values, for a statement that acts only while the row still holds them: the
+    // fields a post compares (pictures left out), bound as a post binds them.
+    void guardOf(int row, QStringList *fields, QVariantList *values) const;
 
     // Read-only files: no cell is editable and setData() refuses, so nothing waits to be posted
     // that could never be.
