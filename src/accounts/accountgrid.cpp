@@ -1,6 +1,7 @@
 #include "accounts/accountgrid.h"
 
 #include "accounts/accountrowdelegate.h"
+#include "accounts/gridpaste.h"
 #include "accounts/rownumberheader.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
@@ -145,6 +146,8 @@ void AccountGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+    } else if (event->matches(QKeySequence::Paste)) {
+        pasteBlock();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAllCells();
     } else if (event->matches(QKeySequence::Find)) {
@@ -287,6 +290,20 @@ QString AccountGrid::selectionText() const
 void AccountGrid::copySelection()
 {
     QApplication::clipboard()->setText(selectionText());
+}
+
+void AccountGrid::pasteBlock()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (!m_accounts || m_accounts->isReadOnly() || text.isEmpty() || !currentIndex().isValid() ||
+        !mayLeave({}))
+        return;
+    const QList<int> shown = shownColumns();
+    const int from = shown.indexOf(currentIndex().column());
+    const QString refused =
+        GridPaste::paste(m_accounts, currentRow(), shown.mid(qMax(0, from)), text);
+    if (!refused.isEmpty())
+        Messages::showError(window(), refused);
 }
 
 void AccountGrid::selectAllCells()

@@ -72,6 +72,7 @@ private:
     void setupHeaders();
     void sortByTitle(int column);
     bool completeKeys();
+    void pasteBlock();
     QList<int> shownColumns() const; // logical indexes in the order on screen
     bool mayLeave(const QModelIndex &target);
 

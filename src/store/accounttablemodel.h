@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -109,6 +110,11 @@ public:
     void writePending();
     void acceptPending();
     void cancel();
+    // Values for several rows at once (a pasted block): per row, column -> value as setData()
+    // takes it. All are checked first, then written in one transaction, each row only while it
+    // holds what the list shows; otherwise AppError names the first value refused or the row
+    // changed elsewhere, and nothing is written. Posts a pending row first.
+    void writeBlock(const QMap<int, QHash<int, QVariant>> &rows);
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
