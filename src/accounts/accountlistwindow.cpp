@@ -321,7 +321,7 @@ void AccountListWindow::setupColumnsOnOpen()
     QStringList cellKeys;
     QString layoutPath;
     try {
-        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code));
+        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code), m_model->fieldNames());
         layoutPath = Paths::layoutFile(m_bank.code);
     } catch (const AppError &) {
         // A code that cannot name a file has neither file: nothing more is hidden or restored.
