@@ -109,6 +109,26 @@ void drawDatabase(QPainter &p)
     p.drawArc(QRectF(6, 12, 20, 8), 180 * 16, 180 * 16);
 }
 
+// An arrow turning back round a small database: the way back to an earlier state.
+void drawBackup(QPainter &p)
+{
+    p.setPen(pen(QColor(40, 110, 190), 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(3, 3, 26, 26), 120 * 16, 290 * 16);
+    QPainterPath head;
+    head.moveTo(4, 4);
+    head.lineTo(11, 9);
+    head.lineTo(3, 12);
+    head.closeSubpath();
+    p.setBrush(QColor(40, 110, 190));
+    p.drawPath(head);
+    p.setPen(pen(Ink, 1.5));
+    p.setBrush(QColor(220, 228, 240));
+    p.drawRect(QRectF(11, 13, 10, 8));
+    p.drawEllipse(QRectF(11, 10, 10, 5));
+    p.drawArc(QRectF(11, 18, 10, 5), 180 * 16, 180 * 16);
+}
+
 void drawHelp(QPainter &p)
 {
     p.setPen(pen(Qt::white, 2.5));
@@ -169,6 +189,9 @@ QPixmap Artwork::picture(Picture which)
         break;
     case Picture::Database:
         drawDatabase(p);
+        break;
+    case Picture::Backup:
+        drawBackup(p);
         break;
     case Picture::Help:
         drawHelp(p);

@@ -63,6 +63,7 @@ private:
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
     void DataButtonClick();
+    void BackupButtonClick();
     void exitClicked();
     void refreshTitle();
 

@@ -104,7 +104,9 @@ QString StoreFault::missingFileText(const QString &file)
 
 QString StoreFault::damagedText(const QString &file)
 {
-    return QStringLiteral("数据文件已损坏或不是数据库：%1").arg(nativeName(file));
+    return QStringLiteral(
+               "数据文件已损坏或不是数据库：%1\n可以在主窗口的“备份与恢复”中恢复一个备份。")
+        .arg(nativeName(file));
 }
 
 QString StoreFault::missingTableText(const QString &table)
@@ -257,8 +259,8 @@ bool StoreFault::isWritable(const QString &file)
         return false;
     if (info.exists() && !info.isWritable())
         return false;
-    // Root passes the permission bits, but not a read-only mount. One call asks the mount the
-    // folder lies on; finding it by name would read the whole mount table at every open.
+        // Root passes the permission bits, but not a read-only mount. One call asks the mount the
+        // folder lies on; finding it by name would read the whole mount table at every open.
 #ifdef Q_OS_UNIX
     struct statvfs volume = {};
     if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &volume) == 0)

@@ -64,9 +64,11 @@ void TestImportCommand::importAccess_withoutDisplay_convertsAndSummarises()
         runProgram({QStringLiteral("--import-access"), old.dir(), QStringLiteral("--replace"),
                     QStringLiteral("--data"), target.path()});
     QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
-    const QStringList backups = QDir(target.filePath(QStringLiteral("DATA")))
-                                    .entryList({QStringLiteral("backup-*")}, QDir::Dirs);
+    const QStringList backups = QDir(target.filePath(QStringLiteral("backups")))
+                                    .entryList({QStringLiteral("*-import")}, QDir::Dirs);
     QCOMPARE(backups.size(), 1);
+    QVERIFY2(replaced.out.contains(QStringLiteral("--restore-backup ") + backups.first()),
+             qPrintable(replaced.out));
 }
 
 void TestImportCommand::importAccess_refusals_exitOneAndSayWhy_data()
