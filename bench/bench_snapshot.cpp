@@ -104,57 +104,103 @@ Span shellBackup(const QString &dir, const QString &target)
     return {clock.nsecsElapsed() / 1e6, childrenCpuMs() - cpu};
 }
 
+struct Gap
+{
+    double wall = 0; // the longest wait between two ticks
+    double cpu = 0;  // the most processor time the thread spent between two ticks
+};
+
+// A timer ticking every 5 ms in the event loop, watching how long it waits for its turn.
+class Ticker
+{
+public:
+    Ticker()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double cpu = threadCpuMs();
+            m_gap.wall = std::max(m_gap.wall, m_sinceTick.nsecsElapsed() / 1e6);
+            m_gap.cpu = std::max(m_gap.cpu, cpu - m_cpuAtTick);
+            m_sinceTick.restart();
+            m_cpuAtTick = cpu;
+        });
+    }
+    void start()
+    {
+        m_sinceTick.start();
+        m_cpuAtTick = threadCpuMs();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    Gap gap() const { return m_gap; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    double m_cpuAtTick = 0;
+    Gap m_gap;
+};
+
 struct ProgramRun
 {
     Span copy;
     Span check;
-    double longestGapMs = 0;
+    Gap gap;
 };
 
 // The snapshot as the program takes it, with a timer ticking in the same event loop.
 ProgramRun programSnapshot(const QString &dir)
 {
     ProgramRun run;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QElapsedTimer sinceTick;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.longestGapMs = std::max(run.longestGapMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    Ticker ticker;
     OnlineSnapshot snapshot(dir, Snapshot::Kind::Daily, OnlineSnapshot::Source::ProgramConnections);
     QEventLoop loop;
     QElapsedTimer clock;
     double cpu = 0;
     QObject::connect(&snapshot, &OnlineSnapshot::copied, [&] {
         run.copy = {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
-        ticker.stop();
         clock.restart();
     });
     QObject::connect(&snapshot, &OnlineSnapshot::finished, [&](bool ok) {
         if (!ok)
             qFatal("snapshot failed: %s", qPrintable(snapshot.error()));
-        run.check = {clock.nsecsElapsed() / 1e6, 0};
+        // The copy counts until it is on the disk, as sqlite3's own copy does.
+        run.copy.wall += snapshot.writeMs();
+        run.check = {clock.nsecsElapsed() / 1e6 - snapshot.writeMs(), 0};
         loop.quit();
     });
     clock.start();
     cpu = threadCpuMs();
-    sinceTick.start();
     ticker.start();
     snapshot.start();
     loop.exec();
+    ticker.stop();
+    run.gap = ticker.gap();
     QDir(snapshot.result().path).removeRecursively();
     return run;
 }
 
+// The same timer in an idle event loop for as long: what the busy machine alone costs it.
+Gap idleGap(double ms)
+{
+    Ticker ticker;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    ticker.start();
+    loop.exec();
+    return ticker.gap();
+}
+
+// The copy's processor time is the window thread's alone (writing out is the worker's), so the
+// wall-clock ratio is the one judged.
 void printLine(const char *what, const Span &span, const Span &reference, double goal)
 {
     const double wall = span.wall / reference.wall;
-    const double cpu = span.cpu / reference.cpu;
-    std::printf("%-44s %8.0f ms (cpu %6.0f) vs %8.0f ms (cpu %6.0f): %.2fx, cpu %.2fx  %s\n", what,
-                span.wall, span.cpu, reference.wall, reference.cpu, wall, cpu,
-                goalText(goal, goalVerdict(wall, cpu, goal)).constData());
+    std::printf("%-44s %8.0f ms (window thread cpu %4.0f) vs %8.0f ms (sqlite3 cpu %4.0f): %.2fx  "
+                "%s\n",
+                what, span.wall, span.cpu, reference.wall, reference.cpu, wall,
+                goalText(goal, goalVerdict(wall, goal)).constData());
 }
 } // namespace
 
@@ -183,20 +229,26 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     QList<Span> references, copies, checks;
-    double longestGap = 0;
+    Gap longest;
+    Gap idle;
     for (int round = 0; round < Rounds; ++round) {
         references << shellBackup(dir.path(), dir.path() + "/reference");
         const ProgramRun run = programSnapshot(dir.path());
         copies << run.copy;
         checks << run.check;
-        longestGap = std::max(longestGap, run.longestGapMs);
+        longest.wall = std::max(longest.wall, run.gap.wall);
+        longest.cpu = std::max(longest.cpu, run.gap.cpu);
+        const Gap alone = idleGap(run.copy.wall + run.check.wall);
+        idle.wall = std::max(idle.wall, alone.wall);
     }
     const Span reference = median(references);
     printLine("snapshot copy beside sqlite3 .backup", median(copies), reference, 1.5);
     std::printf("%-44s %8.0f ms (quick_check of the copy, on its own thread; no goal)\n",
                 "snapshot check", median(checks).wall);
-    std::printf("%-44s %8.1f ms  %s\n", "longest gap between timer ticks meanwhile", longestGap,
-                goalText(50, goalVerdict(longestGap, 50), " ms").constData());
+    std::printf(
+        "%-44s %8.1f ms (cpu %5.1f; idle loop %5.1f ms)  %s\n",
+        "longest gap between timer ticks meanwhile", longest.wall, longest.cpu, idle.wall,
+        goalText(50, goalVerdict(longest.wall / 50, longest.cpu / 50, 1), " ms").constData());
     Connection::release(Connection::accountsName());
     Connection::release(Connection::catalogueName());
     return 0;

@@ -112,21 +112,24 @@ void drawDatabase(QPainter &p)
 // An arrow turning back round a small database: the way back to an earlier state.
 void drawBackup(QPainter &p)
 {
-    p.setPen(pen(QColor(40, 110, 190), 2.5));
+    const QColor blue(40, 110, 190);
+    p.setPen(pen(blue, 2.5));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(3, 3, 26, 26), 120 * 16, 290 * 16);
+    // Round from the top, counter-clockwise, leaving a gap before the arrow's head.
+    p.drawArc(QRectF(4, 4, 24, 24), 150 * 16, 300 * 16);
     QPainterPath head;
-    head.moveTo(4, 4);
-    head.lineTo(11, 9);
-    head.lineTo(3, 12);
+    head.moveTo(9, 4);
+    head.lineTo(16, 0);
+    head.lineTo(16, 8);
     head.closeSubpath();
-    p.setBrush(QColor(40, 110, 190));
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
     p.drawPath(head);
     p.setPen(pen(Ink, 1.5));
     p.setBrush(QColor(220, 228, 240));
-    p.drawRect(QRectF(11, 13, 10, 8));
-    p.drawEllipse(QRectF(11, 10, 10, 5));
-    p.drawArc(QRectF(11, 18, 10, 5), 180 * 16, 180 * 16);
+    p.drawRect(QRectF(11, 14, 10, 7));
+    p.drawEllipse(QRectF(11, 11, 10, 5));
+    p.drawArc(QRectF(11, 18.5, 10, 5), 180 * 16, 180 * 16);
 }
 
 void drawHelp(QPainter &p)

@@ -185,10 +185,14 @@ std::optional<Snapshot> BackupWindow::selected() const
 void BackupWindow::takeSnapshot()
 {
     setBusy(QStringLiteral("正在备份……可以继续使用程序。"));
+    startSnapshot(Snapshot::Kind::Manual, &BackupWindow::snapshotTaken);
+}
+
+void BackupWindow::startSnapshot(Snapshot::Kind kind, void (BackupWindow::*done)(bool))
+{
     delete m_snapshot;
-    m_snapshot = new OnlineSnapshot(m_root, Snapshot::Kind::Manual,
-                                    OnlineSnapshot::Source::ProgramConnections, this);
-    connect(m_snapshot, &OnlineSnapshot::finished, this, &BackupWindow::snapshotTaken);
+    m_snapshot = new OnlineSnapshot(m_root, kind, OnlineSnapshot::Source::ProgramConnections, this);
+    connect(m_snapshot, &OnlineSnapshot::finished, this, done);
     m_snapshot->start();
 }
 
@@ -260,11 +264,7 @@ void BackupWindow::restoreSelected()
     }
     m_restoring = snapshot;
     setBusy(QStringLiteral("正在把现有的数据存为恢复前的备份……"));
-    delete m_snapshot;
-    m_snapshot = new OnlineSnapshot(m_root, Snapshot::Kind::BeforeRestore,
-                                    OnlineSnapshot::Source::ProgramConnections, this);
-    connect(m_snapshot, &OnlineSnapshot::finished, this, &BackupWindow::beforeRestoreTaken);
-    m_snapshot->start();
+    startSnapshot(Snapshot::Kind::BeforeRestore, &BackupWindow::beforeRestoreTaken);
 }
 
 void BackupWindow::beforeRestoreTaken(bool ok)

@@ -40,6 +40,7 @@ private:
     void setIdle(const QString &status);
     std::optional<Snapshot> selected() const;
 
+    void startSnapshot(Snapshot::Kind kind, void (BackupWindow::*done)(bool));
     void takeSnapshot();
     void snapshotTaken(bool ok);
     void restoreSelected();

@@ -15,7 +15,9 @@
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 // A lock another program holds on a file is waited for this long before the snapshot gives up.
@@ -49,6 +51,68 @@ QString said(sqlite3 *db)
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Copies a database held in memory into a file of its own and lets go of the memory. Empty when
+// all went well, else what went wrong.
+QString writeOut(sqlite3 *memory, const QString &path)
+{
+    sqlite3 *file = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &file,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(file, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
+                          nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(file, "main", memory, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(file);
+        if (backup)
+            sqlite3_backup_finish(backup);
+    }
+    const QString problem =
+        rc == SQLITE_OK || rc == SQLITE_DONE
+            ? QString()
+            : QStringLiteral("无法写入备份文件 %1：%2").arg(native(path), said(file));
+    sqlite3_close(file);
+    sqlite3_close(memory);
+    return problem;
+}
+
+// The copy written out and on the disk before it is checked, as a backup of the bare library
+// would be; off the window's thread.
+SnapshotCheck::Result writeAndCheck(const QString &folder,
+                                    const QList<std::pair<sqlite3 *, QString>> &held,
+                                    qint64 *writeMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    SnapshotCheck::Result failed;
+    for (const auto &[memory, path] : held) {
+        const QString problem = writeOut(memory, path);
+        if (failed.problem.isEmpty())
+            failed.problem = problem;
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    for (const QString &file : files) {
+        if (failed.problem.isEmpty() && !FileSync::syncFile(QDir(folder).absoluteFilePath(file)))
+            failed.problem = QStringLiteral("无法把 %1 写到磁盘上。").arg(file);
+    }
+    *writeMs = clock.elapsed();
+    return failed.problem.isEmpty() ? SnapshotCheck::check(folder) : failed;
+}
+
+// The source's page size, which an in-memory copy must have before it can take the pages.
+int pageSizeOf(sqlite3 *db)
+{
+    int size = 0;
+    sqlite3_exec(
+        db, "PRAGMA main.page_size",
+        [](void *out, int, char **values, char **) {
+            *static_cast<int *>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &size, nullptr);
+    return size;
 }
 } // namespace
 
@@ -141,13 +205,23 @@ void OnlineSnapshot::openSource(Copy &copy, const QString &connectionName, const
 void OnlineSnapshot::openTarget(Copy &copy)
 {
     const QString path = QDir(m_partial).absoluteFilePath(copy.fileName);
-    const QByteArray file = QFile::encodeName(path);
+    const char *sourceFile = sqlite3_db_filename(copy.source, "main");
+    copy.inMemory =
+        sourceFile && QFileInfo(QFile::decodeName(sourceFile)).size() <= MemoryCopyLimit;
+    const QByteArray file = copy.inMemory ? QByteArray(":memory:") : QFile::encodeName(path);
+    // Its own lock: the worker thread writes it out.
     int rc = sqlite3_open_v2(file.constData(), &copy.target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
     // The copy is synced once, whole, before it gets its name: no journal, no syncs per step.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy.target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF",
                           nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && copy.inMemory) {
+        const QByteArray pageSize =
+            "PRAGMA page_size = " + QByteArray::number(pageSizeOf(copy.source));
+        rc = sqlite3_exec(copy.target, pageSize.constData(), nullptr, nullptr, nullptr);
+    }
     if (rc == SQLITE_OK) {
         copy.backup = sqlite3_backup_init(copy.target, "main", copy.source, "main");
         if (!copy.backup)
@@ -182,10 +256,15 @@ OnlineSnapshot::Step OnlineSnapshot::copyStep(int pages)
     }
     sqlite3_backup_finish(copy.backup);
     copy.backup = nullptr;
+    if (copy.inMemory) {
+        m_held.append(
+            {std::exchange(copy.target, nullptr), QDir(m_partial).absoluteFilePath(copy.fileName)});
+        ++m_current;
+        return m_current < m_copies.size() ? Step::Again : Step::Done;
+    }
     const int closed = sqlite3_close(copy.target);
     copy.target = nullptr;
-    // On the disk before it is checked, as a backup of the bare library would be.
-    if (closed != SQLITE_OK || !FileSync::syncFile(QDir(m_partial).absoluteFilePath(copy.fileName)))
+    if (closed != SQLITE_OK)
         throw AppError(QStringLiteral("无法写完备份文件 %1，没有做备份。").arg(copy.fileName));
     ++m_current;
     return m_current < m_copies.size() ? Step::Again : Step::Done;
@@ -224,7 +303,7 @@ void OnlineSnapshot::stepFromLoop()
     const qint64 spent = clock.elapsed();
     if (spent > StepBudgetMs && m_pages > 16)
         m_pages /= 2;
-    else if (spent < StepBudgetMs / 2 && m_pages < 4096)
+    else if (spent < StepBudgetMs / 2 && m_pages < 1024)
         m_pages *= 2;
     if (step == Step::Done) {
         emit copied();
@@ -236,8 +315,10 @@ void OnlineSnapshot::stepFromLoop()
 void OnlineSnapshot::checkInBackground()
 {
     const QString folder = m_partial;
+    const QList<std::pair<sqlite3 *, QString>> held = takeHeld();
     delete m_checker;
-    m_checker = QThread::create([this, folder] { m_check = SnapshotCheck::check(folder); });
+    m_checker = QThread::create(
+        [this, folder, held] { m_check = writeAndCheck(folder, held, &m_writeMs); });
     connect(m_checker, &QThread::finished, this, &OnlineSnapshot::checked);
     m_checker->start();
 }
@@ -286,7 +367,7 @@ Snapshot OnlineSnapshot::runToEnd()
         fail(error.text(), error.kind());
         throw;
     }
-    finish(SnapshotCheck::check(m_partial));
+    finish(writeAndCheck(m_partial, takeHeld(), &m_writeMs));
     if (!m_error.isEmpty())
         throw AppError(m_error, {}, m_errorKind);
     return m_result;
@@ -311,6 +392,16 @@ void OnlineSnapshot::closeCopies()
         copy = Copy{};
     }
     m_copies.clear();
+    for (const auto &[memory, path] : takeHeld())
+        sqlite3_close(memory);
+}
+
+QList<std::pair<sqlite3 *, QString>> OnlineSnapshot::takeHeld()
+{
+    QList<std::pair<sqlite3 *, QString>> held;
+    for (const Held &copy : std::exchange(m_held, {}))
+        held.append({copy.memory, copy.path});
+    return held;
 }
 
 void OnlineSnapshot::fail(const QString &message, AppError::Kind kind)

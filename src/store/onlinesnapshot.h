@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <utility>
 
 class QThread;
 class QTimer;
@@ -15,7 +16,10 @@ struct sqlite3;
 struct sqlite3_backup;
 
 // Takes a snapshot of the two local database files with SQLite's online backup: a few hundred
-// pages a step, one step per turn of the event loop, so the windows keep answering. On the
+// pages a step, one step per turn of the event loop, so the windows keep answering. The steps
+// copy into memory (up to a size, beyond which straight into the file): a window's thread that
+// writes tens of megabytes to the disk is paused by the system for its writeback, so the copy
+// reaches its file on the worker thread that also checks it. On the
 // program's own connections what the program writes meanwhile goes into the copy as it
 // happens (SQLite keeps a backup on the writing connection up to date; one on another
 // connection would start over at every write). The copy is checked on a connection of its own
@@ -44,6 +48,11 @@ public:
     Snapshot result() const { return m_result; }
     QString error() const { return m_error; }
     AppError::Kind errorKind() const { return m_errorKind; }
+    // How long the copy then took to reach the disk (written out and synced), on the worker.
+    qint64 writeMs() const { return m_writeMs; }
+
+    // A file up to this size is copied into memory first.
+    static constexpr qint64 MemoryCopyLimit = 1024LL * 1024 * 1024;
 
     // A fixed number of pages per step instead of steps sized to the time they take.
     void setFixedStepPages(int pages) { m_fixedPages = pages; }
@@ -51,12 +60,12 @@ public:
     // Before the program's connections close: a backup must not outlive its source.
     static void abortAll();
 
-    static constexpr int DefaultPagesPerStep = 256;
+    static constexpr int DefaultPagesPerStep = 128;
     // What one step may take before the next is made smaller.
-    static constexpr int StepBudgetMs = 8;
+    static constexpr int StepBudgetMs = 5;
 
 signals:
-    void copied(); // the copy is whole; its check follows
+    void copied(); // the copy is whole; writing it out, its sync and check follow
     void finished(bool ok);
 
 private:
@@ -66,7 +75,14 @@ private:
         sqlite3 *source = nullptr;
         bool ownSource = false;
         sqlite3 *target = nullptr;
+        bool inMemory = false;
         sqlite3_backup *backup = nullptr;
+    };
+    // A copy held in memory, to be written to its file.
+    struct Held
+    {
+        sqlite3 *memory = nullptr;
+        QString path;
     };
     enum class Step
     {
@@ -85,6 +101,7 @@ private:
     void checked();
     void finish(const SnapshotCheck::Result &check);
     void closeCopies();
+    QList<std::pair<sqlite3 *, QString>> takeHeld(); // to the worker, or to be closed
     void fail(const QString &message, AppError::Kind kind = AppError::Kind::Other);
 
     QString m_root;
@@ -97,6 +114,8 @@ private:
     qsizetype m_current = 0;
     int m_pages = DefaultPagesPerStep;
     int m_fixedPages = 0;
+    qint64 m_writeMs = 0;
+    QList<Held> m_held;
     qint64 m_busySinceMs = -1;
     bool m_running = false;
     bool m_aborted = false;

@@ -88,10 +88,7 @@ QString SnapshotFolder::finalPath(const QString &name) const
 Snapshot SnapshotFolder::publish(const QString &name) const
 {
     const QString partial = partialPath(name);
-    const QStringList files = QDir(partial).entryList(QDir::Files);
-    for (const QString &file : files)
-        FileSync::syncFile(QDir(partial).absoluteFilePath(file));
-    FileSync::syncFolder(partial);
+    FileSync::syncFolder(partial); // the files were synced before they were checked
     if (!QDir().rename(partial, finalPath(name)))
         throw AppError(
             QStringLiteral("无法把备份改名为 %1，没有做备份。").arg(native(finalPath(name))));

@@ -23,7 +23,7 @@ public:
     QString newName(const QDateTime &time, Snapshot::Kind kind) const;
     QString partialPath(const QString &name) const;
     QString finalPath(const QString &name) const;
-    // Gives the checked partial folder its name. Throws AppError.
+    // Gives the synced and checked partial folder its name. Throws AppError.
     Snapshot publish(const QString &name) const;
     void removeLeftovers() const;
     // Throws AppError when the folder cannot be removed.

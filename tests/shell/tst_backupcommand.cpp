@@ -1,3 +1,4 @@
+#include "commandrun.h"
 #include "fixture.h"
 #include "store/datalock.h"
 #include "store/onlinesnapshot.h"
@@ -5,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -13,32 +13,16 @@
 #include <QThread>
 
 namespace {
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CommandRun;
 
-// As an administrator runs it: no display.
 Outcome runProgram(const QStringList &arguments)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program.setProcessEnvironment(environment);
-    program.start(qEnvironmentVariable("VELMORA_TEST_BIN"), arguments);
-    if (!program.waitForFinished(60000))
-        return {};
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromLocal8Bit(program.readAllStandardOutput()),
-            QString::fromLocal8Bit(program.readAllStandardError())};
+    return CommandRun::of(arguments);
 }
 
 void writeMarker(const QString &root, const QString &marker)
 {
-    for (const QString name : {QStringLiteral("myDB.mdb"), QStringLiteral("BankSQL.MDB")}) {
+    for (const QString &name : {QStringLiteral("myDB.mdb"), QStringLiteral("BankSQL.MDB")}) {
         const QString path = root + QStringLiteral("/DATA/") + name;
         QFile::remove(path);
         Fixture::runScript(path,

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "shell/backupwindow.h"
+#include "shell/dailysnapshot.h"
 #include "store/connection.h"
 #include "store/restorehistory.h"
 #include "store/snapshotfolder.h"
@@ -41,6 +42,7 @@ private slots:
     void cleanup();
     void backupThenRestore_throughTheWindow_bringsTheDataBack();
     void onServer_saysWhoKeepsTheBackups();
+    void dailySnapshot_onceADay_andNotOnAServer();
 };
 
 void TestBackupWindow::cleanup()
@@ -114,6 +116,34 @@ void TestBackupWindow::onServer_saysWhoKeepsTheBackups()
                 .contains(QStringLiteral("pg_dump")));
     QVERIFY(!button(&window, "TakeBackupButton")->isEnabled());
     QVERIFY(!button(&window, "RestoreButton")->isEnabled());
+}
+
+void TestBackupWindow::dailySnapshot_onceADay_andNotOnAServer()
+{
+    Fixture fixture;
+    fixture.writeAccounts(QString::fromUtf8(Accounts));
+    fixture.writeCatalogue(QStringLiteral("CREATE TABLE T_Menu (ID INTEGER PRIMARY KEY);\n"));
+    fixture.connect();
+    for (int start = 0; start < 2; ++start) {
+        DailySnapshot daily(fixture.dir());
+        QSignalSpy done(&daily, &DailySnapshot::finished);
+        daily.startLater(0);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.first().first().toBool(), true);
+    }
+    QList<Snapshot> snapshots = SnapshotFolder(fixture.dir()).list();
+    QCOMPARE(snapshots.size(), 1);
+    QCOMPARE(snapshots.first().kind, Snapshot::Kind::Daily);
+    QVERIFY(!DailySnapshot::isDue(fixture.dir()));
+
+    SnapshotFolder(fixture.dir()).remove(snapshots.first());
+    fixture.writeFile(QStringLiteral("velmora.ini"),
+                      "[Database]\r\nEngine=PostgreSQL\r\nHost=db.example\r\nName=v\r\n");
+    DailySnapshot onServer(fixture.dir());
+    QSignalSpy done(&onServer, &DailySnapshot::finished);
+    onServer.startLater(0);
+    QVERIFY(done.wait(5000));
+    QVERIFY(SnapshotFolder(fixture.dir()).list().isEmpty());
 }
 
 VELMORA_WINDOW_TEST_MAIN(TestBackupWindow)

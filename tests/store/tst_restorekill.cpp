@@ -158,8 +158,9 @@ void TestRestoreKill::restore_killedAtAnyMoment_leavesOldOrRestoredNeverAMix()
     writeFiles(root, QStringLiteral("now"));
 
     KillHarness::Options options;
-    options.maxDelayUs = int(restoreUs * 13 / 10);
+    options.maxDelayUs = int(restoreUs * 25 / 10); // the child starts slower than a warm run
     options.rounds = 60;
+    options.budgetMs = 15000;
     int before = 0;
     int after = 0;
     const KillHarness::Result result = KillHarness::run(
@@ -193,8 +194,9 @@ void TestRestoreKill::snapshot_killedAtAnyMoment_leavesDataAndWholeSnapshotsOnly
     removeSnapshotsBut(root, {});
 
     KillHarness::Options options;
-    options.maxDelayUs = int(snapshotUs * 13 / 10);
+    options.maxDelayUs = int(snapshotUs * 25 / 10);
     options.rounds = 60;
+    options.budgetMs = 15000;
     int whole = 0;
     const KillHarness::Result result =
         KillHarness::run({QLatin1String(SnapshotFlag), root}, options, [&](int) -> QString {
