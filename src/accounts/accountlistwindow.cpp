@@ -66,7 +66,7 @@ void AccountListWindow::setupWindow()
     resize(934, 635);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    WindowGeometry::keep(this, objectName());
+    m_sizeRemembered = WindowGeometry::keep(this, objectName());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -236,7 +236,23 @@ void AccountListWindow::FormShow()
     m_grid->setCurrentRow(0);
     m_grid->clearSelection();
     m_fieldEditors->build(m_grid);
+    showEveryEditor();
     followCurrentAccount();
+}
+
+// At its designed size a table of many fields would cut the last editors off; a size the user
+// chose stays.
+void AccountListWindow::showEveryEditor()
+{
+    const int needed = m_editorBox->geometry().top() + m_editorBox->childrenRect().bottom() + 8;
+    if (m_sizeRemembered || needed <= height())
+        return;
+    const QScreen *screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const int frame = frameGeometry().height() - height();
+    resize(width(), available.isValid() ? qMin(needed, available.height() - frame) : needed);
+    if (available.isValid())
+        move(x(), qMax(available.top(), available.center().y() - frameGeometry().height() / 2));
 }
 
 QString AccountListWindow::currentAccountNumber() const
@@ -329,16 +345,19 @@ void AccountListWindow::DBGridEh1DblClick()
 void AccountListWindow::postOnRowChange(int current)
 {
     m_fieldEditors->SaveInputData(); // the panel still shows the row being left
-    if (!m_model->hasPending() || m_model->pendingRow() == current)
-        return;
-    try {
-        m_model->post();
-    } catch (const AppError &error) {
-        // As a record set would, stay on the row whose change the table refused.
-        const int back = m_model->pendingRow();
-        Messages::showError(this, error);
-        QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
+    if (m_model->hasPending() && m_model->pendingRow() != current) {
+        try {
+            m_model->post();
+        } catch (const AppError &error) {
+            // As a record set would, stay on the row whose change the table refused.
+            const int back = m_model->pendingRow();
+            Messages::showError(this, error);
+            QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
+            return;
+        }
     }
+    if (m_operations)
+        m_operations->leftRow(current);
 }
 
 void AccountListWindow::NewButtonClick()
@@ -361,6 +380,7 @@ void AccountListWindow::SaveButtonClick()
     // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
     // the panel in edit mode, for the user to correct.
     if (m_operations->postPending()) {
+        m_operations->keepNewAccount();
         m_fieldEditors->setEditMode(false);
         m_statements->refreshTotals();
     }
@@ -406,10 +426,12 @@ void AccountListWindow::keyPressEvent(QKeyEvent *event)
     }
     // An open in-place editor has taken the first Esc (its edit dropped); this one drops the
     // pending row's changes, which the row then shows no more. Closing is 退出's job.
-    if (m_statements->isAncestorOf(focusWidget()))
+    if (m_statements->isAncestorOf(focusWidget())) {
         m_statements->lineModel()->cancel();
-    else
+    } else {
         m_model->cancel();
+        m_operations->backOutOfNewAccount();
+    }
     event->accept();
 }
 
@@ -420,6 +442,7 @@ bool AccountListWindow::FormClose()
         return false; // a value that cannot be taken: the user corrects it or presses Esc
     if (!postOnClose())
         return false;
+    m_operations->backOutOfNewAccount();
     saveLayout();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "accounts/fieldeditordelegate.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
+#include "accounts/singlelinepaste.h"
 #include "store/accounttablemodel.h"
 #include "widgets/messages.h"
 
@@ -72,7 +73,7 @@ void FieldEditorPanel::build(AccountGrid *grid)
     int row = 1;
     for (int field = 0; field < model->columnCount(); ++field) {
         if (field < columns && !header->isSectionHidden(field))
-            addRow(model, field, row++);
+            row += addRow(model, field, row);
     }
     setEditMode(false);
 
@@ -94,7 +95,7 @@ void FieldEditorPanel::setupMapper(AccountTableModel *model)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 }
 
-void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
+int FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
 {
     const int top = RowHeight * row;
 
@@ -118,14 +119,19 @@ void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
     m_mapper->addMapping(editor, field);
     editor->show();
     m_editors << editor;
+    // The next field starts below the memo, not under it.
+    return memo ? (MemoHeight + RowHeight - 1) / RowHeight : 1;
 }
 
 QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
 {
     // The field's type decides before its name: a date-time 备注 gets the date-time editor.
     switch (model->fieldKind(field)) {
-    case FieldKind::DateTime:
-        return new NullableDateTimeEdit(m_box);
+    case FieldKind::DateTime: {
+        auto *dateTime = new NullableDateTimeEdit(m_box);
+        SingleLinePaste::guard(dateTime);
+        return dateTime;
+    }
     case FieldKind::Boolean:
         return new QCheckBox(QString(), m_box);
     default:
@@ -135,6 +141,7 @@ QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
         return new QPlainTextEdit(m_box);
     // No validator: it would drop keys without a word. Text is checked when it is taken.
     auto *line = new QLineEdit(m_box);
+    SingleLinePaste::guard(line);
     if (EditorValue::alignsRight(EditorValue::kindOf(model, field)))
         line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return line;

@@ -44,7 +44,9 @@ const char Accounts[] =
     "(12, '乙', 0, NULL, 0, 'memo b'), (13, NULL, NULL, NULL, NULL, NULL), "
     "(14, '丁', 4, NULL, 0, NULL);\n"
     "CREATE TABLE \"帐户_P05\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
-    "统一社会信用代码 TEXT, 户名 TEXT, \"Account holder's registered name\" TEXT);\n";
+    "统一社会信用代码 TEXT, 户名 TEXT, \"Account holder's registered name\" TEXT);\n"
+    "CREATE TABLE \"帐户_P06\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "备注 TEXT, 户名 TEXT);\n";
 
 QVariant storedP04(const QString &field, int indexId)
 {
@@ -175,6 +177,9 @@ void FieldEditorPanelTest::build_oneRowPerShownField_data()
     QTest::newRow("date-time 备注")
         << "P03" << QByteArray()
         << QStringList{"FEdit2 datetime 95,23 170x20 备注:", "FEdit3 line 95,46 170x20 户名:"};
+    QTest::newRow("a field after the memo starts below it")
+        << "P06" << QByteArray()
+        << QStringList{"FEdit2 memo 95,23 170x60 备注:", "FEdit3 line 95,92 170x20 户名:"};
 }
 
 void FieldEditorPanelTest::build_oneRowPerShownField()
