@@ -561,6 +561,7 @@ void MainWindow::BackupButtonClick()
     BackupWindow window(this);
     // The restored files may lack the bank chosen before.
     connect(&window, &BackupWindow::restored, this, [this] {
+        m_dataStateKnown = false;
         m_lastBank.reset();
         m_lastUseButton->setText(QStringLiteral("最近使用"));
         readLastBank();
