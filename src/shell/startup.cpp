@@ -2,7 +2,9 @@
 
 #include "access/importcommand.h"
 #include "reports/savefolder.h"
+#include "shell/backupcommand.h"
 #include "shell/commandline.h"
+#include "shell/dailysnapshot.h"
 #include "shell/fontconfigwarmup.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
@@ -82,6 +84,8 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
     // The command line comes first: an import needs no window and no display.
     if (ImportCommand::isRequested(argc, argv))
         return ImportCommand::run(argc, argv);
+    if (BackupCommand::isRequested(argc, argv))
+        return BackupCommand::run(argc, argv);
 
     // Before any application object: help and version need no display and no lock.
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
@@ -137,6 +141,9 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             mainForm->showMaximized();
         if (!settled.isEmpty())
             Messages::showStatusNote(settled);
+        // The day's snapshot waits for the window: a start is not held up by it.
+        DailySnapshot daily(Paths::dataDir());
+        daily.startLater();
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
         DatabaseConnections::release();

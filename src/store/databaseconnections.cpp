@@ -2,6 +2,7 @@
 
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/onlinesnapshot.h"
 #include "store/paths.h"
 #include "store/settings.h"
 
@@ -13,6 +14,7 @@ void DatabaseConnections::create()
 
 void DatabaseConnections::configure()
 {
+    OnlineSnapshot::abortAll(); // a backup must not outlive the connection it reads
     const QString password = Settings::databasePassword();
     const QString folder = ConnectionString::providerPrefix() + Paths::dataDir();
     Connection::configure(Connection::accountsName(),
@@ -23,6 +25,7 @@ void DatabaseConnections::configure()
 
 void DatabaseConnections::release()
 {
+    OnlineSnapshot::abortAll();
     Connection::release(Connection::accountsName());
     Connection::release(Connection::catalogueName());
 }

@@ -87,6 +87,19 @@ void FileSwap::backUp(const QString &backupDir)
     FileSync::syncFolder(QFileInfo(backupDir).absolutePath());
 }
 
+void FileSwap::useBackup(const QString &backupDir)
+{
+    for (Entry &entry : m_entries) {
+        if (!QFileInfo(entry.target).isFile())
+            continue;
+        const QString copy = backupPathFor(m_root, backupDir, entry.target);
+        if (!QFileInfo(copy).isFile())
+            throw AppError(QStringLiteral("备份 %1 里没有 %2，未替换任何文件。")
+                               .arg(native(backupDir), native(entry.target)));
+        entry.backup = copy;
+    }
+}
+
 void FileSwap::commit()
 {
     for (Entry &entry : m_entries) {

@@ -104,7 +104,9 @@ QString StoreFault::missingFileText(const QString &file)
 
 QString StoreFault::damagedText(const QString &file)
 {
-    return QStringLiteral("数据文件已损坏或不是数据库：%1").arg(nativeName(file));
+    return QStringLiteral(
+               "数据文件已损坏或不是数据库：%1\n可以在主窗口的“备份与恢复”中恢复一个备份。")
+        .arg(nativeName(file));
 }
 
 QString StoreFault::missingTableText(const QString &table)
