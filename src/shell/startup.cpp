@@ -19,6 +19,7 @@
 #include "widgets/messages.h"
 #include "widgets/textdecoder.h"
 #include "widgets/velmoraapplication.h"
+#include "widgets/waitdialog.h"
 #include "widgets/windowgeometry.h"
 
 #include <QClipboard>
@@ -105,6 +106,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
         SaveFolder::setStore(Paths::userSettingsDir() + QStringLiteral("folders.ini"));
         DatabaseConnections::create();
+        WaitDialog::install();
 
         GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());

@@ -1,0 +1,63 @@
+#include "widgets/waitdialog.h"
+
+#include "store/calldispatcher.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void WaitDialog::install()
+{
+    static QPointer<WaitDialog> shown;
+    CallDispatcher &dispatcher = CallDispatcher::instance();
+    QObject::connect(&dispatcher, &CallDispatcher::waitShown, qApp, [](bool onServer) {
+        delete shown;
+        shown = new WaitDialog(QApplication::activeWindow(), onServer);
+        CallDispatcher::instance().setInputTarget(shown);
+        shown->show();
+        shown->raise();
+    });
+    QObject::connect(&dispatcher, &CallDispatcher::waitEnded, qApp, [] {
+        CallDispatcher::instance().setInputTarget(nullptr);
+        delete shown;
+    });
+}
+
+WaitDialog::WaitDialog(QWidget *owner, bool onServer) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("WaitDialog"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("请稍候"));
+    setupText(onServer);
+    setupButton();
+}
+
+void WaitDialog::setupText(bool onServer)
+{
+    m_text = new QLabel(onServer ? QStringLiteral("正在等待数据库服务器…")
+                                 : QStringLiteral("正在等待数据库文件（另一个程序正在使用它）…"),
+                        this);
+    m_text->setObjectName(QStringLiteral("WaitText"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+}
+
+void WaitDialog::setupButton()
+{
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("CancelWaitButton"));
+    connect(cancel, &QPushButton::clicked, this, &WaitDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+}
+
+void WaitDialog::reject()
+{
+    CallDispatcher::instance().cancel();
+}
