@@ -109,9 +109,7 @@ bool CallDispatcher::dispatch(const std::shared_ptr<Flight> &flight)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return flight->call();
-    if (m_flight)
-        throw AppError(QStringLiteral("正在等待数据库的回答，请稍候再操作。这一步没有执行。"), {},
-                       AppError::Kind::Busy);
+    refuseWhileWaiting();
     if (!m_thread)
         startWorker();
     ConnectionHandle::resetLocalCut();
@@ -162,6 +160,14 @@ bool CallDispatcher::dispatch(const std::shared_ptr<Flight> &flight)
     if (flight->cancelled && !(flight->done && flight->result))
         throw AppError(StoreFault::cancelledText(), {}, AppError::Kind::Cancelled);
     return flight->result;
+}
+
+void CallDispatcher::refuseWhileWaiting() const
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_flight && app && QThread::currentThread() == app->thread())
+        throw AppError(QStringLiteral("正在等待数据库的回答，请稍候再操作。这一步没有执行。"), {},
+                       AppError::Kind::Busy);
 }
 
 void CallDispatcher::cancel()

@@ -34,6 +34,8 @@ public:
     bool runDetached(const std::function<bool()> &call, bool onServer);
 
     bool isWaiting() const { return m_flight != nullptr; }
+    // Throws AppError (Busy) on the main thread while a call waits.
+    void refuseWhileWaiting() const;
     // The window whose input passes while a call waits (the wait window with 取消).
     void setInputTarget(QObject *target) { m_inputTarget = target; }
 

@@ -1,6 +1,7 @@
 #include "store/connection.h"
 
 #include "store/apperror.h"
+#include "store/calldispatcher.h"
 #include "store/connectionhandle.h"
 #include "store/connectionstring.h"
 #include "store/databasesettings.h"
@@ -130,6 +131,8 @@ QSqlDatabase Connection::open(const QString &name)
     QSqlDatabase db = QSqlDatabase::database(name, false);
     if (db.isOpen() && !ConnectionHandle::isBroken(db))
         return db;
+    // The worker may still hold it: nothing is closed or opened while a call waits.
+    CallDispatcher::instance().refuseWhileWaiting();
     // A connection lost is opened anew, once for each thing the user does.
     if (db.isOpen())
         db.close();

@@ -2,6 +2,7 @@
 #include "accountwindow.h"
 #include "fixture.h"
 #include "messagecatcher.h"
+#include "store/accountrecords.h"
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/connection.h"
@@ -13,6 +14,7 @@
 #include "testmain.h"
 #include "testserver.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -89,6 +91,7 @@ private slots:
     void cancelledStatement_isNoLostConnection();
     void readingRole_opensTheBankReadOnly();
     void roleWithoutUpdate_saysItMayNotChangeTheRecords();
+    void clerkOfTheAdministratorsSetUp_keepsAccounts();
 };
 
 void ServerClerksTest::init()
@@ -191,6 +194,48 @@ void ServerClerksTest::roleWithoutUpdate_saysItMayNotChangeTheRecords()
         QCOMPARE(error.kind(), AppError::Kind::NoPrivilege);
         QCOMPARE(error.text(), QStringLiteral("您的数据库账号没有修改这些记录的权限。"));
     }
+    Connection::release(Connection::accountsName());
+    Connection::release(Connection::catalogueName());
+}
+
+// The rights the README gives a clerk are enough for everything a clerk does, and no more.
+void ServerClerksTest::clerkOfTheAdministratorsSetUp_keepsAccounts()
+{
+    ClerkRole clerk;
+    Fixture fixture;
+    fixture.writeAccounts(Accounts);
+    fixture.writeCatalogue(Catalogue);
+    fixture.connect();
+    const QString group = clerk.name + "_group";
+    asAdministrator(
+        fixture.serverDatabase(),
+        {"CREATE ROLE " + group + " NOLOGIN",
+         "GRANT USAGE ON SCHEMA catalogue, accounts TO " + group,
+         "GRANT SELECT ON ALL TABLES IN SCHEMA catalogue TO " + group,
+         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA accounts TO " + group,
+         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA accounts TO " + group,
+         "GRANT " + group + " TO " + clerk.name});
+    const auto dropGroup = qScopeGuard([&] {
+        asAdministrator(fixture.serverDatabase(), {"DROP OWNED BY " + group, "DROP ROLE " + group});
+    });
+    clerk.signIn(fixture);
+    QVERIFY(!Connection::isReadOnly(Connection::accountsName()));
+    QVERIFY(Connection::isReadOnly(Connection::catalogueName()));
+
+    AccountRecords records(Connection::accountsName(), "B02");
+    const AccountRecords::Added added = records.createAccount();
+    QCOMPARE(added.number, 3);
+    const AccountRecords::Added copied = records.copyAccount(1);
+    QCOMPARE(copied.number, 4);
+    records.deleteAccount(added.rowid);
+    BoundQuery::run(Connection::accountsName(),
+                    {"UPDATE \"帐户_B02\" SET \"户名\" = ? WHERE \"indexID\" = 4", {"丁"}});
+    QSqlQuery names = BoundQuery::run(
+        Connection::accountsName(), {"SELECT \"户名\" FROM \"帐户_B02\" ORDER BY \"indexID\"", {}});
+    QStringList read;
+    while (names.next())
+        read << names.value(0).toString();
+    QCOMPARE(read, QStringList({"甲", "乙", "丁"}));
     Connection::release(Connection::accountsName());
     Connection::release(Connection::catalogueName());
 }
