@@ -48,7 +48,7 @@ void StatementLineOperations::addLine()
         model->post();
         const qint64 key = records().addLine(number);
         emit linesChanged();
-        m_grid->setCurrentRow(model->insertKey(key));
+        m_grid->setCurrentRowAtStart(model->insertKey(key));
     } catch (const AppError &error) {
         Messages::showError(m_owner, QStringLiteral("没有新增明细。\n%1").arg(error.text()));
         return;

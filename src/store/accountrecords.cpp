@@ -154,6 +154,21 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
     });
 }
 
+bool AccountRecords::removeUntouched(const Added &added, const QStringList &fields,
+                                     const QVariantList &values)
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    return inRetriedTransaction(db, [&] {
+        const QSqlQuery removed = BoundQuery::run(
+            db, Statements::deleteUntouchedAccount(dialect(db), m_bankCode, rowKey(db), added.rowid,
+                                                   added.number, fields, values));
+        if (removed.numRowsAffected() != 1)
+            return false;
+        BoundQuery::run(db, Statements::deleteMoneyConfig(dialect(db), m_bankCode, added.number));
+        return true;
+    });
+}
+
 qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids, const QString &key) const
 {
     QSqlDatabase db = Connection::open(m_connection);

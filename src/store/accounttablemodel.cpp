@@ -10,6 +10,7 @@
 #include "store/statements.h"
 #include "store/storedvalue.h"
 #include "store/storefault.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -634,6 +635,17 @@ void AccountTableModel::takeAsRead(const Row &stored)
     emit dataChanged(index(m_pendingRow, 0), index(m_pendingRow, columnCount() - 1));
 }
 
+void AccountTableModel::guardOf(int row, QStringList *fields, QVariantList *values) const
+{
+    for (int column = 0; column < m_fields.size(); ++column) {
+        const QVariant stored = value(row, column);
+        if (RowConflict::isCompared(m_fields.at(column), stored)) {
+            *fields << fieldName(column);
+            *values << bound(column, stored);
+        }
+    }
+}
+
 QVariant AccountTableModel::bound(int column, const QVariant &stored) const
 {
     return fieldKind(column) == FieldKind::Boolean && !stored.isNull()
@@ -663,6 +675,68 @@ void AccountTableModel::acceptPending()
     m_pending.clear();
     m_read.clear();
     m_pendingRow = -1;
+}
+
+void AccountTableModel::writeBlock(const QMap<int, QHash<int, QVariant>> &rows)
+{
+    post();
+    struct RowWrite
+    {
+        int row = -1;
+        SqlStatement update;
+        QHash<int, QVariant> stored;
+    };
+    QList<RowWrite> writes;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        QList<int> columns = row->keys();
+        std::sort(columns.begin(), columns.end());
+        QStringList fields;
+        QVariantList values;
+        QHash<int, QVariant> storedValues;
+        for (int column : columns) {
+            bool ok = false;
+            const QVariant stored = toStored(fieldKind(column), row->value(column), &ok);
+            if (!ok || m_readOnly)
+                throw AppError(QStringLiteral("第 %1 行“%2”不能填“%3”，什么也没有粘贴。")
+                                   .arg(row.key() + 1)
+                                   .arg(fieldName(column), row->value(column).toString()));
+            fields << fieldName(column);
+            values << bound(column, stored);
+            storedValues.insert(column, stored);
+        }
+        QStringList readFields;
+        QVariantList readValues;
+        guardOf(row.key(), &readFields, &readValues);
+        writes << RowWrite{row.key(),
+                           Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields,
+                                                        values, keyAt(row.key()), readFields,
+                                                        readValues),
+                           storedValues};
+    }
+    QSqlDatabase db = Connection::open(m_connection);
+    inTransaction(db, [&] {
+        for (const RowWrite &write : writes) {
+            if (BoundQuery::run(db, write.update).numRowsAffected() == 0)
+                throw AppError(QStringLiteral("第 %1 行已被其他电脑修改或删除，什么也没有粘贴。")
+                                   .arg(write.row + 1),
+                               {}, AppError::Kind::ChangedElsewhere);
+        }
+        return true;
+    });
+    for (const RowWrite &write : writes) {
+        const auto page = m_pages.find(write.row / PageSize);
+        if (page == m_pages.end() || write.row % PageSize >= page->size())
+            continue;
+        Row &shown = (*page)[write.row % PageSize];
+        if (const std::optional<Row> stored = readBack(keyAt(write.row))) {
+            shown = *stored;
+        } else {
+            for (auto it = write.stored.cbegin(); it != write.stored.cend(); ++it)
+                shown[it.key()] = it.value();
+        }
+    }
+    if (!writes.isEmpty())
+        emit dataChanged(index(writes.first().row, 0), index(writes.last().row, columnCount() - 1));
 }
 
 void AccountTableModel::cancel()

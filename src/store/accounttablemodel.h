@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -89,6 +90,9 @@ public:
     int rowOfKey(qint64 key);
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
+    // The row's values, for a statement that acts only while the row still holds them: the
+    // fields a post compares (pictures left out), bound as a post binds them.
+    void guardOf(int row, QStringList *fields, QVariantList *values) const;
 
     // Read-only files: no cell is editable and setData() refuses, so nothing waits to be posted
     // that could never be.
@@ -108,6 +112,11 @@ public:
     void writePending();
     void acceptPending();
     void cancel();
+    // Values for several rows at once (a pasted block): per row, column -> value as setData()
+    // takes it. All are checked first, then written in one transaction, each row only while it
+    // holds what the list shows; otherwise AppError names the first value refused or the row
+    // changed elsewhere, and nothing is written. Posts a pending row first.
+    void writeBlock(const QMap<int, QHash<int, QVariant>> &rows);
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
