@@ -19,6 +19,7 @@ void WaitDialog::install()
         CallDispatcher::instance().setInputTarget(shown);
         shown->show();
         shown->raise();
+        shown->activateWindow();
     });
     QObject::connect(&dispatcher, &CallDispatcher::waitEnded, qApp, [] {
         CallDispatcher::instance().setInputTarget(nullptr);

@@ -28,7 +28,7 @@ const char Accounts[] =
     "CREATE TABLE T_MoneyConfig (ID INTEGER PRIMARY KEY AUTOINCREMENT, F_BankCode TEXT, "
     "indexID INTEGER);\n"
     "CREATE TABLE \"帐户_B02\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
-    "户名 TEXT);\n"
+    "户名 TEXT, 备注 TEXT);\n"
     "INSERT INTO \"帐户_B02\" (indexID, 户名) VALUES (1, '甲'), (2, '乙');\n"
     "CREATE TABLE \"帐户明细_B02\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER);\n";
 const char Catalogue[] = "CREATE TABLE T_LastBank (F_BankName TEXT, F_BankCode TEXT);\n";
@@ -224,9 +224,9 @@ void ServerClerksTest::clerkOfTheAdministratorsSetUp_keepsAccounts()
 
     AccountRecords records(Connection::accountsName(), "B02");
     const AccountRecords::Added added = records.createAccount();
-    QCOMPARE(added.number, 3);
+    QCOMPARE(added.number, qint64(3));
     const AccountRecords::Added copied = records.copyAccount(1);
-    QCOMPARE(copied.number, 4);
+    QCOMPARE(copied.number, qint64(4));
     records.deleteAccount(added.rowid);
     BoundQuery::run(Connection::accountsName(),
                     {"UPDATE \"帐户_B02\" SET \"户名\" = ? WHERE \"indexID\" = 4", {"丁"}});
