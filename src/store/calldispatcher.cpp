@@ -119,6 +119,7 @@ bool CallDispatcher::dispatch(const std::shared_ptr<Flight> &flight)
         std::lock_guard lock(flight->mutex);
         flight->result = result;
         flight->done = true;
+        flight->db = QSqlDatabase(); // no handle outlives the call: a release closes it
         flight->doneSignal.notify_all();
         if (flight->loop)
             QMetaObject::invokeMethod(flight->loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -142,6 +143,9 @@ bool CallDispatcher::dispatch(const std::shared_ptr<Flight> &flight)
             showWait.start(ShowWaitAfterMs);
             loop.exec();
             app->removeEventFilter(this);
+            for (const QPointer<QObject> &window : std::exchange(m_heldCloses, {}))
+                if (window)
+                    QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
             lock.lock();
             flight->loop = nullptr;
         }
@@ -212,6 +216,9 @@ bool CallDispatcher::eventFilter(QObject *watched, QEvent *event)
     // Widgets only: a window's input reaches its widgets through here again.
     if (!m_flight || !watched->isWidgetType() || !isInput(event->type()) || passesInput(watched))
         return false;
+    // A window closed meanwhile closes once the call is done: the wish is kept, not dropped.
+    if (event->type() == QEvent::Close && !m_heldCloses.contains(watched))
+        m_heldCloses.append(watched);
     event->ignore();
     return true;
 }

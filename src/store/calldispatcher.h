@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -63,4 +64,5 @@ private:
     QObject *m_worker = nullptr;
     std::shared_ptr<Flight> m_flight;
     QPointer<QObject> m_inputTarget;
+    QList<QPointer<QObject>> m_heldCloses;
 };
