@@ -11,20 +11,39 @@
 
 void WaitDialog::install()
 {
-    static QPointer<WaitDialog> shown;
+    // Made and drawn once ahead: a first show in the middle of a wait would hold the window's
+    // thread for a tenth of a second.
+    static QPointer<WaitDialog> dialog = new WaitDialog(nullptr, true);
+    dialog->grab();
     CallDispatcher &dispatcher = CallDispatcher::instance();
     QObject::connect(&dispatcher, &CallDispatcher::waitShown, qApp, [](bool onServer) {
-        delete shown;
-        shown = new WaitDialog(QApplication::activeWindow(), onServer);
-        CallDispatcher::instance().setInputTarget(shown);
-        shown->show();
-        shown->raise();
-        shown->activateWindow();
+        if (!dialog)
+            return;
+        dialog->setupFor(onServer, QApplication::activeWindow());
+        CallDispatcher::instance().setInputTarget(dialog);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
     });
     QObject::connect(&dispatcher, &CallDispatcher::waitEnded, qApp, [] {
         CallDispatcher::instance().setInputTarget(nullptr);
-        delete shown;
+        if (dialog)
+            dialog->hide();
     });
+}
+
+void WaitDialog::setupFor(bool onServer, QWidget *over)
+{
+    m_text->setText(waitText(onServer));
+    adjustSize();
+    if (over)
+        move(over->frameGeometry().center() - rect().center());
+}
+
+QString WaitDialog::waitText(bool onServer)
+{
+    return onServer ? QStringLiteral("正在等待数据库服务器…")
+                    : QStringLiteral("正在等待数据库文件（另一个程序正在使用它）…");
 }
 
 WaitDialog::WaitDialog(QWidget *owner, bool onServer) : QDialog(owner)
@@ -38,9 +57,7 @@ WaitDialog::WaitDialog(QWidget *owner, bool onServer) : QDialog(owner)
 
 void WaitDialog::setupText(bool onServer)
 {
-    m_text = new QLabel(onServer ? QStringLiteral("正在等待数据库服务器…")
-                                 : QStringLiteral("正在等待数据库文件（另一个程序正在使用它）…"),
-                        this);
+    m_text = new QLabel(waitText(onServer), this);
     m_text->setObjectName(QStringLiteral("WaitText"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);

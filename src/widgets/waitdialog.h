@@ -15,8 +15,11 @@ public:
     static void install();
 
     WaitDialog(QWidget *owner, bool onServer);
+    // What it waits for, placed over the window that waits.
+    void setupFor(bool onServer, QWidget *over);
 
 private:
+    static QString waitText(bool onServer);
     void setupText(bool onServer);
     void setupButton();
     void reject() override; // Esc and the window's close are 取消 too

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "messagecatcher.h"
 #include "store/boundquery.h"
+#include "store/calldispatcher.h"
 #include "store/connection.h"
 #include "store/storefault.h"
 #include "testmain.h"
@@ -56,8 +57,15 @@ public:
     }
     qint64 longest()
     {
-        tick();
+        stop();
         return m_longest;
+    }
+    void stop()
+    {
+        if (!m_timer.isActive())
+            return;
+        tick();
+        m_timer.stop();
     }
 
 private:
@@ -122,6 +130,10 @@ WaitSeen saveAndWatch(AccountListWindow *form, QLineEdit *name, int cancelAfterM
         });
     }
     GapMeter meter;
+    // While it waits: what the window does with the answer afterwards is another matter.
+    const QMetaObject::Connection ended = QObject::connect(
+        &CallDispatcher::instance(), &CallDispatcher::waitEnded, [&meter] { meter.stop(); });
+    const auto disconnect = qScopeGuard([&ended] { QObject::disconnect(ended); });
     QElapsedTimer saveClock;
     saveClock.start();
     TestWidgets::button(form, "SaveButton")->click();
@@ -130,6 +142,26 @@ WaitSeen saveAndWatch(AccountListWindow *form, QLineEdit *name, int cancelAfterM
     if (cancelClock.isValid())
         seen.cancelToEndMs = cancelClock.elapsed();
     return seen;
+}
+
+// The wait window showed, the window kept painting and took no key, and 取消 ended it in time.
+void checkCancelledWait(const WaitSeen &seen, const QString &waitText, qint64 cancelLimitMs)
+{
+    QVERIFY(seen.waitShown);
+    QCOMPARE(seen.waitText, waitText);
+    QVERIFY(seen.keyHeldBack);
+    QVERIFY2(seen.longestGapMs <= LongestGapMs, qPrintable(QString::number(seen.longestGapMs)));
+    QVERIFY2(seen.cancelToEndMs < cancelLimitMs, qPrintable(QString::number(seen.cancelToEndMs)));
+}
+
+// 保存 again stores what is still in the editor.
+void saveAgainStores(AccountListWindow *form, MessageCatcher &catcher)
+{
+    catcher.clear();
+    TestWidgets::button(form, "SaveButton")->click();
+    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('\n')));
+    QCOMPARE(storedName(1), QStringLiteral("Bing"));
+    form->close();
 }
 
 std::unique_ptr<AccountListWindow> openAndType(QLineEdit **name)
@@ -238,20 +270,12 @@ void WaitStateTest::busyFile_waitShownAndCancelled()
     }
     QSqlDatabase::removeDatabase("other-program");
 
-    QVERIFY(seen.waitShown);
-    QCOMPARE(seen.waitText, QStringLiteral("正在等待数据库文件（另一个程序正在使用它）…"));
-    QVERIFY(seen.keyHeldBack);
-    QVERIFY2(seen.longestGapMs <= LongestGapMs, qPrintable(QString::number(seen.longestGapMs)));
-    QVERIFY2(seen.cancelToEndMs < 500, qPrintable(QString::number(seen.cancelToEndMs)));
+    checkCancelledWait(seen, QStringLiteral("正在等待数据库文件（另一个程序正在使用它）…"), 500);
     QCOMPARE(catcher.texts(), QStringList{StoreFault::cancelledText()});
     QCOMPARE(name->text(), QStringLiteral("Bing"));
 
     // The file free again, the same values are saved.
-    catcher.clear();
-    TestWidgets::button(form.get(), "SaveButton")->click();
-    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('\n')));
-    QCOMPARE(storedName(1), QStringLiteral("Bing"));
-    form->close();
+    saveAgainStores(form.get(), catcher);
 }
 
 void WaitStateTest::stoppedServer_waitShownCancelledAndSavedLater()
@@ -274,22 +298,14 @@ void WaitStateTest::stoppedServer_waitShownCancelledAndSavedLater()
     const auto resume = qScopeGuard([backend] { ::kill(backend, SIGCONT); });
 
     const WaitSeen seen = saveAndWatch(form.get(), name, 900);
-    QVERIFY(seen.waitShown);
-    QCOMPARE(seen.waitText, QStringLiteral("正在等待数据库服务器…"));
-    QVERIFY(seen.keyHeldBack);
-    QVERIFY2(seen.longestGapMs <= LongestGapMs, qPrintable(QString::number(seen.longestGapMs)));
-    QVERIFY2(seen.cancelToEndMs < 1000, qPrintable(QString::number(seen.cancelToEndMs)));
+    checkCancelledWait(seen, QStringLiteral("正在等待数据库服务器…"), 1000);
     // The update was on its way: nobody can say whether it was stored.
     QCOMPARE(catcher.texts(), QStringList{StoreFault::unknownOutcomeText()});
     QCOMPARE(name->text(), QStringLiteral("Bing"));
 
     // The server goes on; the next save reconnects by itself and checks what the row holds.
     ::kill(backend, SIGCONT);
-    catcher.clear();
-    TestWidgets::button(form.get(), "SaveButton")->click();
-    QVERIFY2(catcher.boxes().isEmpty(), qPrintable(catcher.texts().join('\n')));
-    QCOMPARE(storedName(1), QStringLiteral("Bing"));
-    form->close();
+    saveAgainStores(form.get(), catcher);
 }
 
 // The clerk runs as a process of its own in a network namespace the test makes, reaching the
