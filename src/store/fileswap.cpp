@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/filesync.h"
+#include "store/storefault.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,8 @@ void FileSwap::backUp(const QString &backupDir)
         if (!QDir().mkpath(QFileInfo(copy).absolutePath()) ||
             !FileSync::copyWhole(entry.target, copy, &error)) {
             QDir(partial).removeRecursively();
-            throw AppError(QStringLiteral("无法备份 %1：%2").arg(native(entry.target), error));
+            throw AppError(QStringLiteral("无法备份 %1：%2。未做任何改动。")
+                               .arg(native(entry.target), StoreFault::writeReason(copy, error)));
         }
         entry.backup = backupPathFor(m_root, backupDir, entry.target);
     }

@@ -300,6 +300,22 @@ AppError StoreFault::fromFileWrite(const QString &path, const QString &errorStri
     return AppError(otherText, errorString);
 }
 
+QString StoreFault::writeReason(const QString &path, const QString &errorString)
+{
+    // The folder may not have been made: ask the nearest one that is there.
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QStorageInfo volume(folder);
+    if (errorString.contains(qt_error_string(ENOSPC)) ||
+        (volume.isValid() && !volume.isReadOnly() && volume.bytesAvailable() == 0))
+        return QStringLiteral("磁盘已满");
+    if (errorString.contains(qt_error_string(EROFS)) ||
+        !isWritable(QDir(folder).filePath(QStringLiteral("x"))))
+        return QStringLiteral("文件夹 %1 是只读的").arg(QDir::toNativeSeparators(folder));
+    return errorString.isEmpty() ? QStringLiteral("系统没有说明原因") : errorString;
+}
+
 bool StoreFault::isWritable(const QString &file)
 {
     const QFileInfo info(file);
