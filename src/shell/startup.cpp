@@ -21,6 +21,7 @@
 #include "widgets/messages.h"
 #include "widgets/textdecoder.h"
 #include "widgets/velmoraapplication.h"
+#include "widgets/waitdialog.h"
 #include "widgets/windowgeometry.h"
 
 #include <QClipboard>
@@ -109,6 +110,7 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
         WindowGeometry::setStore(Paths::userSettingsDir() + QStringLiteral("windows.ini"));
         SaveFolder::setStore(Paths::userSettingsDir() + QStringLiteral("folders.ini"));
         DatabaseConnections::create();
+        WaitDialog::install();
 
         GroupBoxFrame::preload();
         Messages::setApplicationTitle(applicationTitle());

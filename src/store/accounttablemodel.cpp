@@ -4,6 +4,7 @@
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
+#include "store/connectionhandle.h"
 #include "store/decimaltext.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
@@ -545,9 +546,8 @@ void AccountTableModel::writePending()
             readValues << bound(column, m_read.at(column));
         }
     }
-    const QSqlQuery update = BoundQuery::run(
-        m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values,
-                                                   key, readFields, readValues));
+    const QSqlQuery update = guardedWrite(Statements::updateAccountRow(
+        *m_dialect, m_table, m_rowKey, fields, values, key, readFields, readValues));
     if (update.numRowsAffected() != 0) {
         m_written = readBack(key);
         return;
@@ -555,6 +555,11 @@ void AccountTableModel::writePending()
     const std::optional<Row> stored = readRow(key);
     if (!stored)
         throw RowConflict::deleted();
+    if (std::exchange(m_writeUnsure, false) && holdsPending(*stored)) {
+        // The write whose answer the lost connection took did reach the server.
+        m_written = stored;
+        return;
+    }
     const QStringList changed = RowConflict::differences(m_fields, m_read, *stored);
     if (changed.isEmpty()) {
         // Every value reads as it did: the engine only keeps one of them finer than it reads
@@ -566,6 +571,34 @@ void AccountTableModel::writePending()
     }
     takeAsRead(*stored);
     throw RowConflict::changed(changed);
+}
+
+// An update cut off on its way may or may not have been stored: the next save looks first.
+QSqlQuery AccountTableModel::guardedWrite(const SqlStatement &statement)
+{
+    try {
+        return BoundQuery::run(m_connection, statement);
+    } catch (const AppError &error) {
+        // A statement the server cancelled was not stored; one whose connection was cut may be.
+        const bool cut = error.kind() == AppError::Kind::ConnectionLost ||
+                         (error.kind() == AppError::Kind::Cancelled &&
+                          ConnectionHandle::isBroken(QSqlDatabase::database(m_connection, false)));
+        if (!cut)
+            throw;
+        m_writeUnsure = true;
+        throw AppError(StoreFault::unknownOutcomeText(), error.detail(),
+                       AppError::Kind::ConnectionLost);
+    }
+}
+
+bool AccountTableModel::holdsPending(const Row &stored) const
+{
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.key() >= stored.size() ||
+            !RowConflict::isSame(m_fields.at(it.key()).kind, it.value(), stored.at(it.key())))
+            return false;
+    }
+    return true;
 }
 
 std::optional<AccountTableModel::Row> AccountTableModel::readRow(qint64 key) const

@@ -14,7 +14,9 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlQuery;
 class SqlDialect;
+struct SqlStatement;
 
 // The rows of one bank's account table for the grid and the field editors. A bank may hold a
 // million accounts, so only the row keys are kept; rows come in pages by key, and only the pages
@@ -170,6 +172,8 @@ private:
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
     std::optional<Row> readRow(qint64 key) const;
+    QSqlQuery guardedWrite(const SqlStatement &statement);
+    bool holdsPending(const Row &stored) const;
     std::optional<Row> readBack(qint64 key) const;
     void takeAsRead(const Row &stored);
     QVariant bound(int column, const QVariant &stored) const;
@@ -201,5 +205,6 @@ private:
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
     Row m_read;                     // the pending row as it was when its edit began
+    bool m_writeUnsure = false;     // the last write's connection was lost before it answered
     std::optional<Row> m_written;   // read back after writePending(), for acceptPending()
 };

@@ -26,7 +26,10 @@ public:
         LoginRefused,     // the server refused the user or the password
         Conflict,         // given up for another clerk's work that got in its way; may be retried
         ChangedElsewhere, // the row changed since it was read: nothing was written
-        DeletedElsewhere  // the row is gone since it was read
+        DeletedElsewhere, // the row is gone since it was read
+        ConnectionLost,   // the connection to the server broke; it is opened again next time
+        NoPrivilege,      // the server's role may not do this
+        Cancelled         // the user gave up waiting (取消)
     };
 
     explicit AppError(const QString &text, const QString &detail = {}, Kind kind = Kind::Other)
@@ -42,7 +45,8 @@ public:
     bool isMachineFault() const
     {
         return m_kind == Kind::DiskFull || m_kind == Kind::ReadOnly || m_kind == Kind::Busy ||
-               m_kind == Kind::Conflict;
+               m_kind == Kind::Conflict || m_kind == Kind::ConnectionLost ||
+               m_kind == Kind::NoPrivilege || m_kind == Kind::Cancelled;
     }
 
 private:

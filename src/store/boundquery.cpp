@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/connection.h"
+#include "store/querycall.h"
 #include "store/storefault.h"
 
 #include <QSqlError>
@@ -10,11 +11,11 @@ QSqlQuery BoundQuery::run(const QSqlDatabase &db, const SqlStatement &statement)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
+    if (!QueryCall::prepare(query, db, statement.text))
         throw StoreFault::fromSql(query.lastError(), db.databaseName());
     for (const QVariant &value : statement.values)
         query.addBindValue(value);
-    if (!query.exec())
+    if (!QueryCall::exec(query, db))
         throw StoreFault::fromSql(query.lastError(), db.databaseName());
     return query;
 }

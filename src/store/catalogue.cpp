@@ -13,16 +13,31 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+// The order the entries were written in: the rowid of a file, the key the copy to a server gave
+// each row. A catalogue table without such a key is read as the engine returns it.
+QString menuKey()
+{
+    const QSqlDatabase db = Connection::open(Connection::catalogueName());
+    try {
+        return SqlDialect::of(db).rowKey(db, QStringLiteral("T_Menu"));
+    } catch (const AppError &) {
+        return {};
+    }
+}
+} // namespace
+
 void Catalogue::read(int category, const std::function<bool(const Entry &)> &take)
 {
-    read(Statements::selectMenu(SqlDialect::of(Connection::catalogueName()), category), take);
+    read(Statements::selectMenu(SqlDialect::of(Connection::catalogueName()), category, menuKey()),
+         take);
 }
 
 void Catalogue::readSlice(int category, int first, int count,
                           const std::function<bool(const Entry &)> &take)
 {
     read(Statements::selectMenuSlice(SqlDialect::of(Connection::catalogueName()), category, first,
-                                     count),
+                                     count, menuKey()),
          take);
 }
 
@@ -57,7 +72,7 @@ std::optional<QString> Catalogue::bankListStatement(int category, const QString 
 {
     DataSet lookup(Connection::catalogueName());
     lookup.open(Statements::lookupMenuEntry(SqlDialect::of(Connection::catalogueName()), category,
-                                            BlankText::trimmed(caption)));
+                                            BlankText::trimmed(caption), menuKey()));
     if (lookup.isEmpty())
         return std::nullopt;
     return lookup.text(QStringLiteral("F_BankSQL"));

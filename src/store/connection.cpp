@@ -1,9 +1,12 @@
 #include "store/connection.h"
 
 #include "store/apperror.h"
+#include "store/calldispatcher.h"
+#include "store/connectionhandle.h"
 #include "store/connectionstring.h"
 #include "store/databasesettings.h"
 #include "store/paths.h"
+#include "store/querycall.h"
 #include "store/serverconnection.h"
 #include "store/serverpassword.h"
 #include "store/sqldialect.h"
@@ -25,6 +28,7 @@ struct Setup
     bool onServer = false;
     ServerSettings server;
     std::optional<AppError> problem; // a velmora.ini that could not be read
+    bool roleReadsOnly = false;      // the server's role may not write the schema's tables
 };
 
 QHash<QString, Setup> &setups()
@@ -125,8 +129,13 @@ QString Connection::connectionString(const QString &name)
 QSqlDatabase Connection::open(const QString &name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (db.isOpen())
+    if (db.isOpen() && !ConnectionHandle::isBroken(db))
         return db;
+    // The worker may still hold it: nothing is closed or opened while a call waits.
+    CallDispatcher::instance().refuseWhileWaiting();
+    // A connection lost is opened anew, once for each thing the user does.
+    if (db.isOpen())
+        db.close();
     const Setup setup = setups().value(name);
     if (setup.problem)
         throw *setup.problem;
@@ -152,15 +161,16 @@ QSqlDatabase Connection::open(const QString &name)
     if (!StoreFault::isWritable(path))
         options << ReadOnlyOption;
     db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open())
+    if (!openThroughDispatcher(db, name))
         throw StoreFault::fromSql(db.lastError(), path);
+    ConnectionHandle::installLockWait(db, g_busyTimeoutMs);
     // SQLite reads past the header only with the first statement; a damaged file would then fail
     // there with a message that does not name it.
     bool readable = false;
     QSqlError reason;
     {
         QSqlQuery probe(db);
-        readable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        readable = QueryCall::exec(probe, db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         reason = probe.lastError();
     }
     if (!readable) {
@@ -177,7 +187,24 @@ QSqlDatabase Connection::open(const QString &name)
 
 bool Connection::isReadOnly(const QString &name)
 {
-    return open(name).connectOptions().contains(ReadOnlyOption);
+    return open(name).connectOptions().contains(ReadOnlyOption) ||
+           setups().value(name).roleReadsOnly;
+}
+
+bool Connection::openThroughDispatcher(QSqlDatabase &db, const QString &name)
+{
+    try {
+        return QueryCall::open(db);
+    } catch (const AppError &error) {
+        // The attempt left behind goes on with the connection it holds: this name gets another.
+        if (error.kind() == AppError::Kind::Cancelled) {
+            const QString driver = db.driverName();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            QSqlDatabase::addDatabase(driver, name);
+        }
+        throw;
+    }
 }
 
 void Connection::setBusyTimeout(int milliseconds)
@@ -205,19 +232,32 @@ QSqlDatabase Connection::openOnServer(QSqlDatabase &db, const ServerSettings &se
                                       const QString &schema)
 {
     const QString password = ServerPassword::value();
-    ServerConnection::open(db, server, password);
+    const QString name = db.connectionName();
+    ServerConnection::open(db, server, password, [&name](QSqlDatabase &opening) {
+        return openThroughDispatcher(opening, name);
+    });
     // Statements name tables unqualified, as on the files: each connection looks in its schema.
+    // A role that may write none of its tables opens it for reading, as a read-only file does.
     bool found = false;
+    bool writable = false;
     QString detail;
     {
         QSqlQuery query(db);
-        found = query.prepare(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
-                                             "WHERE schemaname = ?")) &&
-                (query.addBindValue(schema), query.exec()) && query.next() &&
-                query.value(0).toLongLong() > 0 &&
-                query.exec(QStringLiteral("SET search_path TO ") + schema);
+        found = QueryCall::prepare(query, db,
+                                   QStringLiteral("SELECT count(*), coalesce(bool_or("
+                                                  "has_table_privilege(format('%I.%I', "
+                                                  "schemaname, tablename), "
+                                                  "'INSERT,UPDATE,DELETE')), false) "
+                                                  "FROM pg_catalog.pg_tables "
+                                                  "WHERE schemaname = ?")) &&
+                (query.addBindValue(schema), QueryCall::exec(query, db)) && query.next() &&
+                query.value(0).toLongLong() > 0;
+        writable = found && query.value(1).toBool();
+        found = found && QueryCall::exec(query, db, QStringLiteral("SET search_path TO ") + schema);
         detail = ServerConnection::scrub(query.lastError().text(), password);
     }
+    if (setups().contains(name))
+        setups()[name].roleReadsOnly = !writable;
     if (!found) {
         db.close();
         const QString what = schema == QStringLiteral("catalogue") ? QStringLiteral("银行目录")

@@ -37,7 +37,8 @@ public:
     };
     static TestAnswer test(const ServerSettings &server, const QString &password);
     static void release(const QString &name);
-    // Whether the connection's file may not be written (opened for reading only). Opens it.
+    // Whether the connection's file may not be written (opened for reading only), or the server's
+    // role may write none of its tables. Opens it.
     static bool isReadOnly(const QString &name);
 
     // How long a statement waits for another program's lock before it fails as busy. Applies
@@ -50,6 +51,8 @@ public:
     static QString formatProblem(const QString &path);
 
 private:
+    // Opens db; a cancel while it waits leaves db in another's hands and gives the name a new one.
+    static bool openThroughDispatcher(QSqlDatabase &db, const QString &name);
     static QSqlDatabase openOnServer(QSqlDatabase &db, const ServerSettings &server,
                                      const QString &schema);
 };

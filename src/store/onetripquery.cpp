@@ -1,6 +1,7 @@
 #include "store/onetripquery.h"
 
 #include "store/boundquery.h"
+#include "store/querycall.h"
 #include "store/storefault.h"
 
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ QSqlQuery OneTripQuery::run(const QSqlDatabase &db, const SqlStatement &statemen
         return BoundQuery::run(db, statement);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(text))
+    if (!QueryCall::exec(query, db, text))
         throw StoreFault::fromSql(query.lastError(), db.databaseName());
     return query;
 }

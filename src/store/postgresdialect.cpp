@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/connection.h"
+#include "store/querycall.h"
 #include "store/storefault.h"
 #include "store/tablenames.h"
 
@@ -65,8 +66,9 @@ void PostgresDialect::setUp(QSqlDatabase &db) const
     // Another clerk's lock is waited for as long as SQLite waits for a busy file, not for ever:
     // then the statement fails as busy and the user may try again.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SET lock_timeout = ") +
-                    QString::number(Connection::busyTimeout())))
+    if (!QueryCall::exec(query, db,
+                         QStringLiteral("SET lock_timeout = ") +
+                             QString::number(Connection::busyTimeout())))
         throw StoreFault::fromSql(query.lastError(), db.databaseName());
 }
 

@@ -1,6 +1,8 @@
 #include "store/readonlystatement.h"
 
 #include "store/apperror.h"
+#include "store/calldispatcher.h"
+#include "store/connectionhandle.h"
 #include "store/storefault.h"
 
 #include <QDate>
@@ -213,9 +215,23 @@ QString ReadOnlyStatement::refusalText()
 
 ReadOnlyStatement::Rows ReadOnlyStatement::read(const QSqlDatabase &db, const QString &statement)
 {
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return readOnServer(db, statement);
-    return readOnSqlite(db, statement);
+    // The whole check and read is one call to the dispatcher; what it throws comes back here.
+    Rows rows;
+    std::exception_ptr failure;
+    CallDispatcher::instance().run(db, [&] {
+        try {
+            rows = db.driverName() == QLatin1String("QPSQL") ? readOnServer(db, statement)
+                                                             : readOnSqlite(db, statement);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        return true;
+    });
+    if (failure && ConnectionHandle::isBroken(db))
+        throw AppError(StoreFault::connectionLostText(), {}, AppError::Kind::ConnectionLost);
+    if (failure)
+        std::rethrow_exception(failure);
+    return rows;
 }
 
 sqlite3_stmt *ReadOnlyStatement::prepareOnSqlite(sqlite3 *db, const QString &statement,

@@ -26,13 +26,19 @@ void ServerConnection::apply(QSqlDatabase &db, const ServerSettings &server,
 
 void ServerConnection::open(QSqlDatabase &db, const ServerSettings &server, const QString &password)
 {
+    open(db, server, password, [](QSqlDatabase &opening) { return opening.open(); });
+}
+
+void ServerConnection::open(QSqlDatabase &db, const ServerSettings &server, const QString &password,
+                            const std::function<bool(QSqlDatabase &)> &openStep)
+{
     if (!db.isValid() || db.driverName() != driverName() || !driverAvailable())
         throw AppError(QStringLiteral("本机没有 PostgreSQL 的数据库驱动（libqt6sql6-psql），"
                                       "无法连接数据库服务器 %1。")
                            .arg(server.where()),
                        {}, AppError::Kind::Unreachable);
     apply(db, server, password);
-    if (!db.open()) {
+    if (!openStep(db)) {
         const QSqlError error = db.lastError();
         db.setPassword({});
         throw openError(error, server, password);

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class QSqlError;
 
@@ -21,6 +22,9 @@ public:
     static void apply(QSqlDatabase &db, const ServerSettings &server, const QString &password);
     // Opens db as applied; throws AppError saying what could not be reached, without the password.
     static void open(QSqlDatabase &db, const ServerSettings &server, const QString &password);
+    // The same, the connection opened by the given step (through the dispatcher, say).
+    static void open(QSqlDatabase &db, const ServerSettings &server, const QString &password,
+                     const std::function<bool(QSqlDatabase &)> &openStep);
     static AppError openError(const QSqlError &error, const ServerSettings &server,
                               const QString &password);
     // The text with every occurrence of the password blotted out.

@@ -52,6 +52,12 @@ QString menu(const SqlDialect &d)
            d.name(QStringLiteral("F_TYPE")) + QStringLiteral("=?");
 }
 
+// A server returns rows in no fixed order: an updated row may come last. Nothing without a key.
+QString inKeyOrder(const QString &rowKey)
+{
+    return rowKey.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + rowKey;
+}
+
 // "<field>=? AND " for a set filter, its value first among the bound ones.
 QString filterCondition(const RowFilter &filter, QVariantList &values)
 {
@@ -77,25 +83,27 @@ SqlStatement Statements::selectLastBank(const SqlDialect &d)
     return {QStringLiteral("SELECT * FROM ") + lastBank(d), {}};
 }
 
-SqlStatement Statements::selectMenu(const SqlDialect &d, int category)
+SqlStatement Statements::selectMenu(const SqlDialect &d, int category, const QString &rowKey)
 {
-    return {QStringLiteral("SELECT * FROM ") + menu(d), {category}};
+    return {QStringLiteral("SELECT * FROM ") + menu(d) + inKeyOrder(rowKey), {category}};
 }
 
-SqlStatement Statements::selectMenuSlice(const SqlDialect &d, int category, int first, int count)
+SqlStatement Statements::selectMenuSlice(const SqlDialect &d, int category, int first, int count,
+                                         const QString &rowKey)
 {
-    SqlStatement statement = selectMenu(d, category);
+    SqlStatement statement = selectMenu(d, category, rowKey);
     statement.text += d.limit(count) + QStringLiteral(" OFFSET ") + QString::number(first);
     return statement;
 }
 
 SqlStatement Statements::lookupMenuEntry(const SqlDialect &d, int category,
-                                         const QString &entryName)
+                                         const QString &entryName, const QString &rowKey)
 {
     // The stored name counts without blanks at either end, as the name looked for.
     return {QStringLiteral("SELECT ") + nameColumn(d) + QLatin1Char(',') +
                 d.name(QStringLiteral("F_BankSQL")) + QStringLiteral(" FROM ") + menu(d) +
-                QStringLiteral(" AND ") + d.trimmed(nameColumn(d)) + QStringLiteral("=?"),
+                QStringLiteral(" AND ") + d.trimmed(nameColumn(d)) + QStringLiteral("=?") +
+                inKeyOrder(rowKey),
             {category, BlankText::characters(), entryName}};
 }
 

@@ -15,11 +15,13 @@ class Statements
 {
 public:
     static SqlStatement selectLastBank(const SqlDialect &d);
-    static SqlStatement selectMenu(const SqlDialect &d, int category);
+    // The catalogue in the order of its row key (empty: the order the engine returns).
+    static SqlStatement selectMenu(const SqlDialect &d, int category, const QString &rowKey = {});
     // Rows first .. first + count - 1 of selectMenu's result, counted from 0.
-    static SqlStatement selectMenuSlice(const SqlDialect &d, int category, int first, int count);
+    static SqlStatement selectMenuSlice(const SqlDialect &d, int category, int first, int count,
+                                        const QString &rowKey = {});
     static SqlStatement lookupMenuEntry(const SqlDialect &dialect, int category,
-                                        const QString &entryName);
+                                        const QString &entryName, const QString &rowKey = {});
     static SqlStatement updateLastBank(const SqlDialect &dialect, const QString &bankName,
                                        const QString &bankCode);
     static SqlStatement insertLastBank(const SqlDialect &d, const QString &bankName,

@@ -52,7 +52,14 @@ AppError::Kind serverKind(const QString &state)
     // Constraints, values out of range or of the wrong type, and a trigger refusing the change.
     if (errorClass == u"23" || errorClass == u"22" || state == u"P0001")
         return Kind::Refused;
-    if (errorClass == u"08" || errorClass == u"57")
+    if (state == u"42501")
+        return Kind::NoPrivilege;
+    // A statement cancelled is not a connection lost: the connection goes on.
+    if (state == u"57014")
+        return Kind::Cancelled;
+    if (errorClass == u"08" || state == u"57P01" || state == u"57P02" || state == u"57P03")
+        return Kind::ConnectionLost;
+    if (errorClass == u"57")
         return Kind::Unreachable;
     return Kind::Other;
 }
@@ -67,6 +74,17 @@ QString serverObject(const QString &driverText, const QString &what)
     const qsizetype from = at + start.size();
     const qsizetype end = driverText.indexOf(QLatin1Char('"'), from);
     return end < 0 ? QString() : driverText.mid(from, end - from);
+}
+
+// What libpq says of a connection it found broken, which comes without a SQLSTATE.
+bool isLostText(const QString &text)
+{
+    for (const char *words :
+         {"server closed the connection", "no connection to the server", "could not receive data",
+          "could not send data", "connection not open", "terminating connection", "SSL SYSCALL"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 int primaryCode(const QSqlError &error)
@@ -134,11 +152,35 @@ QString StoreFault::conflictText()
     return QStringLiteral("另一台电脑同时在修改这些记录，操作没有完成。数据没有改变，请再试一次。");
 }
 
+QString StoreFault::connectionLostText()
+{
+    return QStringLiteral("与数据库服务器的连接断开了。您输入的内容还在，连接恢复后请再保存。");
+}
+
+QString StoreFault::unknownOutcomeText()
+{
+    return QStringLiteral("与数据库服务器的连接在保存时断开了，不知道是否已保存。您输入的内容还在，"
+                          "连接恢复后请再保存：保存前会先查看服务器上的记录。");
+}
+
+QString StoreFault::noPrivilegeText()
+{
+    return QStringLiteral("您的数据库账号没有修改这些记录的权限。");
+}
+
+QString StoreFault::cancelledText()
+{
+    return QStringLiteral("已取消：数据库没有及时回答。这一步没有完成。");
+}
+
 AppError::Kind StoreFault::kindOf(const QSqlError &error)
 {
     using Kind = AppError::Kind;
     if (isSqlState(error.nativeErrorCode()))
         return serverKind(error.nativeErrorCode());
+    // A connection the client found broken itself carries no SQLSTATE.
+    if (error.nativeErrorCode().isEmpty() && isLostText(error.databaseText() + error.driverText()))
+        return Kind::ConnectionLost;
     const QString text = error.databaseText();
     switch (primaryCode(error)) {
     case Full:
@@ -224,6 +266,15 @@ AppError StoreFault::fromSql(const QSqlError &error, const QString &file)
         break;
     case Kind::Conflict:
         text = conflictText();
+        break;
+    case Kind::ConnectionLost:
+        text = connectionLostText();
+        break;
+    case Kind::NoPrivilege:
+        text = noPrivilegeText();
+        break;
+    case Kind::Cancelled:
+        text = cancelledText();
         break;
     case Kind::Unreachable:
     case Kind::LoginRefused:

@@ -21,6 +21,10 @@ public:
     static QString refusedText();
     static QString otherText();
     static QString conflictText();
+    static QString connectionLostText();
+    static QString unknownOutcomeText(); // lost while a commit was on its way
+    static QString noPrivilegeText();
+    static QString cancelledText();
 
     // A failed statement; file is the database it ran on (it names a missing or damaged file).
     static AppError fromSql(const QSqlError &error, const QString &file = {});

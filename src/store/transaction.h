@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/apperror.h"
+#include "store/querycall.h"
 #include "store/sqldialect.h"
 #include "store/storefault.h"
 
@@ -14,8 +15,25 @@ namespace TransactionStep {
 inline void run(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
-    if (!query.exec(statement))
+    if (!QueryCall::exec(query, db, statement))
         throw StoreFault::fromSql(query.lastError(), db.databaseName());
+}
+
+inline void commit(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!QueryCall::commit(query, db, QStringLiteral("COMMIT")))
+        throw StoreFault::fromSql(query.lastError(), db.databaseName());
+}
+
+// Nothing to say when it fails: a connection lost took the transaction with it.
+inline void rollback(QSqlDatabase &db)
+{
+    try {
+        QSqlQuery query(db);
+        QueryCall::exec(query, db, QStringLiteral("ROLLBACK"));
+    } catch (const AppError &) {
+    }
 }
 } // namespace TransactionStep
 
@@ -27,10 +45,10 @@ template <typename Work> auto inTransaction(QSqlDatabase &db, Work work)
     TransactionStep::run(db, SqlDialect::of(db).beginTransaction());
     try {
         auto result = work();
-        TransactionStep::run(db, QStringLiteral("COMMIT"));
+        TransactionStep::commit(db);
         return result;
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        TransactionStep::rollback(db);
         throw;
     }
 }

@@ -29,6 +29,7 @@ private slots:
     void open_catalogueKeepsASmallPageCache();
     void dataSet_readsRowsAndBindsQuotes();
     void catalogue_readsSlicesInTheCategorysOrder();
+    void catalogue_keepsItsOrderWhenAnEntryChanges();
     void fieldKinds_fromDeclaredTypes_data();
     void fieldKinds_fromDeclaredTypes();
 };
@@ -178,6 +179,31 @@ void DataStoreTest::catalogue_readsSlicesInTheCategorysOrder()
     QCOMPARE(slice(1, 3, 5), QStringList{"丁:06"});
     QCOMPARE(slice(1, 4, 5), QStringList());
     QCOMPARE(slice(2, 1, 1), QStringList{"公乙:05"});
+}
+
+// A server hands back an updated row after the others unless told the order.
+void DataStoreTest::catalogue_keepsItsOrderWhenAnEntryChanges()
+{
+    Fixture fixture;
+    fixture.writeCatalogue(QString::fromUtf8(TestSchema::Menu) +
+                           "INSERT INTO T_Menu VALUES (1, '甲', 'SELECT 1', X'01'), "
+                           "(1, '乙', 'SELECT 2', X'02'), (1, '甲', 'SELECT 3', X'03'), "
+                           "(1, '丙', '', X'04');\n");
+    fixture.connect();
+    const QSqlDatabase db = Connection::open(Connection::catalogueName());
+    const SqlDialect &d = SqlDialect::of(db);
+    QSqlQuery update(db);
+    QVERIFY(update.prepare("UPDATE " + d.name("T_Menu") + " SET " + d.name("F_BankSQL") +
+                           "=? WHERE " + d.name("F_BankSQL") + "=?"));
+    update.addBindValue("SELECT 11");
+    update.addBindValue("SELECT 1");
+    QVERIFY(update.exec());
+
+    QStringList names;
+    for (const Catalogue::Entry &entry : Catalogue::entries(1))
+        names << entry.name;
+    QCOMPARE(names, QStringList({"甲", "乙", "甲", "丙"}));
+    QCOMPARE(Catalogue::bankListStatement(1, "甲"), std::optional<QString>("SELECT 11"));
 }
 
 void DataStoreTest::fieldKinds_fromDeclaredTypes_data()

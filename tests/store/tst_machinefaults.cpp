@@ -295,7 +295,19 @@ void MachineFaultsTest::classify_data()
                                               << int(K::Other) << StoreFault::otherText();
     QTest::newRow("server, gone") << "57P01"
                                   << "FATAL:  terminating connection due to administrator command"
-                                  << int(K::Unreachable) << StoreFault::otherText();
+                                  << int(K::ConnectionLost) << StoreFault::connectionLostText();
+    QTest::newRow("server, link broken") << "08006"
+                                         << "ERROR:  connection failure" << int(K::ConnectionLost)
+                                         << StoreFault::connectionLostText();
+    QTest::newRow("server, found broken by the client")
+        << "" << "server closed the connection unexpectedly" << int(K::ConnectionLost)
+        << StoreFault::connectionLostText();
+    QTest::newRow("server, cancelled") << "57014"
+                                       << "ERROR:  canceling statement due to user request"
+                                       << int(K::Cancelled) << StoreFault::cancelledText();
+    QTest::newRow("server, no right") << "42501"
+                                      << "ERROR:  permission denied for table 帐户_B01"
+                                      << int(K::NoPrivilege) << StoreFault::noPrivilegeText();
 }
 
 void MachineFaultsTest::classify()
@@ -445,7 +457,8 @@ void MachineFaultsTest::busy_lockLetGoInTime_operationWaitsAndSucceeds()
     fixture.connect();
     const auto added = AccountRecords(Connection::accountsName(), "B01").copyAccount(2);
     QVERIFY(clock.elapsed() > 100);
-    QVERIFY(shell.waitForFinished());
+    // The wait runs the event loop: the shell's end may have been seen already.
+    QVERIFY(shell.state() == QProcess::NotRunning || shell.waitForFinished());
     // One copy, with its lines and money settings, nothing twice.
     QCOMPARE(added.number, 4);
     QCOMPARE(readRows(accounts, "SELECT count(*) FROM \"帐户_B01\""), QStringList{"4"});

@@ -38,16 +38,19 @@ void StatementsTest::text_data()
     const QString key = QStringLiteral("rowid");
     QTest::newRow("last bank") << Statements::selectLastBank(d) << "SELECT * FROM T_LastBank"
                                << QVariantList{};
-    QTest::newRow("private menu") << Statements::selectMenu(d, 1)
-                                  << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{1};
+    QTest::newRow("private menu") << Statements::selectMenu(d, 1, key)
+                                  << "SELECT * FROM T_Menu WHERE F_TYPE=? ORDER BY rowid"
+                                  << QVariantList{1};
     QTest::newRow("corporate menu")
         << Statements::selectMenu(d, 2) << "SELECT * FROM T_Menu WHERE F_TYPE=?" << QVariantList{2};
-    QTest::newRow("menu slice") << Statements::selectMenuSlice(d, 2, 96, 48)
-                                << "SELECT * FROM T_Menu WHERE F_TYPE=? LIMIT 48 OFFSET 96"
-                                << QVariantList{2};
+    QTest::newRow("menu slice")
+        << Statements::selectMenuSlice(d, 2, 96, 48, key)
+        << "SELECT * FROM T_Menu WHERE F_TYPE=? ORDER BY rowid LIMIT 48 OFFSET 96"
+        << QVariantList{2};
     QTest::newRow("menu lookup")
-        << Statements::lookupMenuEntry(d, 1, "O'Brien银行")
-        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND trim(F_BankName,?)=?"
+        << Statements::lookupMenuEntry(d, 1, "O'Brien银行", key)
+        << "SELECT F_BankName,F_BankSQL FROM T_Menu WHERE F_TYPE=? AND trim(F_BankName,?)=? "
+           "ORDER BY rowid"
         << QVariantList{1, BlankText::characters(), "O'Brien银行"};
     QTest::newRow("last bank update")
         << Statements::updateLastBank(d, "甲银行", b)
@@ -157,9 +160,9 @@ void StatementsTest::text_data()
     const SqlDialect &pg = SqlDialect::forDriver("QPSQL");
     const QString id = QStringLiteral("\"ID\"");
     QTest::newRow("server: menu lookup")
-        << Statements::lookupMenuEntry(pg, 1, "O'Brien银行")
+        << Statements::lookupMenuEntry(pg, 1, "O'Brien银行", "\"velmora_key\"")
         << "SELECT \"F_BankName\",\"F_BankSQL\" FROM \"T_Menu\" WHERE \"F_TYPE\"=? AND "
-           "btrim(\"F_BankName\",?)=?"
+           "btrim(\"F_BankName\",?)=? ORDER BY \"velmora_key\""
         << QVariantList{1, BlankText::characters(), "O'Brien银行"};
     QTest::newRow("server: last bank update")
         << Statements::updateLastBank(pg, "甲银行", b)

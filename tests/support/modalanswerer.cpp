@@ -1,5 +1,7 @@
 #include "modalanswerer.h"
 
+#include "store/calldispatcher.h"
+
 #include <QApplication>
 
 ModalAnswerer::ModalAnswerer()
@@ -29,7 +31,8 @@ QStringList ModalAnswerer::titles() const
 void ModalAnswerer::poll()
 {
     auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (m_busy || !modal || !modal->isVisible())
+    // Nobody can act while the program waits for its database: it holds input back.
+    if (m_busy || CallDispatcher::instance().isWaiting() || !modal || !modal->isVisible())
         return;
     m_windows.append({QString::fromLatin1(modal->metaObject()->className()), modal->objectName(),
                       modal->windowTitle(), modal->parent() != nullptr,
@@ -55,6 +58,10 @@ void ModalAnswerer::act(QDialog *window, Action action)
 {
     m_busy = true;
     QTimer::singleShot(0, this, [this, action = std::move(action), target = QPointer(window)] {
+        if (CallDispatcher::instance().isWaiting()) {
+            QTimer::singleShot(5, this, [this, action, target] { act(target, action); });
+            return;
+        }
         m_busy = false;
         if (target)
             action(target);
