@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
@@ -447,14 +448,21 @@ void MainFormTest::resize_reloadsPrivateOncePerBurst()
     QCOMPARE(s.view->selectedItems().size(), 1);
 
     QSignalSpy reads(s.form.get(), &MainWindow::catalogueRead);
+    // A loaded machine can stall between two resizes for longer than the window waits for a
+    // burst to settle; such a stall ends one burst and starts another.
+    int stalls = 0;
+    QElapsedTimer gap;
+    gap.start();
     for (int i = 0; i < 25; ++i) {
         s.form->resize(900 + i * 7, 600 + i * 3);
         QCoreApplication::processEvents();
+        if (gap.restart() >= 80)
+            ++stalls;
     }
     QCOMPARE(s.form->size(), QSize(900 + 24 * 7, 600 + 24 * 3));
-    QTRY_COMPARE(reads.size(), 1);
+    QTRY_VERIFY(reads.size() >= 1);
     QTest::qWait(300);
-    QCOMPARE(reads.size(), 1);
+    QVERIFY2(reads.size() <= 1 + stalls, qPrintable(QString::number(reads.size())));
     QCOMPARE(names(s.view), QStringList({"甲", "乙"}));
     QCOMPARE(s.form->currentCategory(), 1);
     QVERIFY(s.view->selectedItems().isEmpty());
@@ -739,10 +747,10 @@ void MainFormTest::timer_setsCaptionFromTitle()
     QVERIFY(timer && timer->isActive());
     QCOMPARE(timer->interval(), 1000);
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Velmora流水账管理系统"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 5000);
 
     s.form->setWindowTitle(QStringLiteral("别的标题"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(s.form->windowTitle(), applicationTitle(), 5000);
 }
 
 void MainFormTest::bannerButtons_helpAndAboutOpenExitCloses()

@@ -603,7 +603,8 @@ void MachineFaultsTest::serverBusy_lockLetGoInTime_operationWaitsAndSucceeds()
     QVERIFY(held);
     const auto added = AccountRecords(Connection::accountsName(), "B01").copyAccount(2);
     QVERIFY(clock.elapsed() > 100);
-    QVERIFY(psql.waitForFinished());
+    // The wait may have run the event loop, which already saw psql end.
+    QVERIFY(psql.state() == QProcess::NotRunning || psql.waitForFinished());
     QCOMPARE(psql.exitCode(), 0);
     QCOMPARE(added.number, 4);
     QCOMPARE(TestDb::rows("SELECT count(*) FROM \"帐户_B01\""), QStringList{"4"});
