@@ -79,10 +79,17 @@ const QList<CommandLine::Option> &CommandLine::options()
          QStringLiteral("与 --import-access 一起：表里读到的行数与文件记下的不符时照样导入，"
                         "摘要里列出这些表"),
          true},
+        {QStringLiteral("history"),
+         {},
+         QStringLiteral("[银行编码 [用户编号]]"),
+         QStringLiteral("按时间先后打印修改历史，每行一次修改，制表符分隔：时间、操作人、银行、"
+                        "表、键、操作、字段、原值、新值；程序运行时也可用，不打开窗口"),
+         true},
         {QStringLiteral("data"),
          {},
          QStringLiteral("文件夹"),
-         QStringLiteral("与 --import-access 一起：导入到这个程序文件夹，而不是本程序的数据文件夹"),
+         QStringLiteral("与 --import-access 或 --history 一起：用这个程序文件夹，而不是本程序的"
+                        "数据文件夹"),
          true},
     };
     return table;

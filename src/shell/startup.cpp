@@ -4,6 +4,7 @@
 #include "reports/savefolder.h"
 #include "shell/commandline.h"
 #include "shell/fontconfigwarmup.h"
+#include "shell/historycommand.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
 #include "shell/mainwindow.h"
@@ -82,6 +83,8 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
     // The command line comes first: an import needs no window and no display.
     if (ImportCommand::isRequested(argc, argv))
         return ImportCommand::run(argc, argv);
+    if (HistoryCommand::isRequested(argc, argv))
+        return HistoryCommand::run(argc, argv);
 
     // Before any application object: help and version need no display and no lock.
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/changehistory.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/decimaltext.h"
@@ -9,6 +10,8 @@
 #include "store/statements.h"
 #include "store/storedvalue.h"
 #include "store/storefault.h"
+#include "store/tablenames.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -518,10 +521,19 @@ void AccountTableModel::post()
 {
     if (!hasPending())
         return;
-    writePending();
+    QSqlDatabase db = Connection::open(m_connection);
+    inRetriedTransaction(db, [&] {
+        writePending();
+        return true;
+    });
     acceptPending();
 }
 
+// The row is read under the transaction's write lock (the whole file on SQLite, the row on a
+// server) and compared field by field with what the clerk read: only a field the clerk changed
+// that someone else changed too is a conflict; changes to other fields merge. The comparison
+// is of values as this program reads them, so a value stored finer than it reads back never
+// conflicts with itself, and pictures compare by their bytes.
 void AccountTableModel::writePending()
 {
     if (!hasPending())
@@ -530,64 +542,74 @@ void AccountTableModel::writePending()
     const qint64 key = keyAt(m_pendingRow);
     QList<int> columns = m_pending.keys();
     std::sort(columns.begin(), columns.end());
+    SqlStatement lock = Statements::accountRows(m_table, m_rowKey, {key});
+    lock.text += m_dialect->lockForUpdate();
+    const std::optional<Row> stored = readRow(lock);
+    if (!stored)
+        throw RowConflict::deleted();
+    const QStringList changed = RowConflict::differences(m_fields, columns, m_read, *stored);
+    if (!changed.isEmpty()) {
+        takeAsRead(*stored);
+        throw RowConflict::changed(changed);
+    }
     QStringList fields;
     QVariantList values;
     for (int column : columns) {
         fields << fieldName(column);
         values << bound(column, m_pending.value(column));
     }
-    QStringList readFields;
-    QVariantList readValues;
-    for (int column = 0; column < m_read.size() && column < m_fields.size(); ++column) {
-        if (RowConflict::isCompared(m_fields.at(column), m_read.at(column))) {
-            readFields << fieldName(column);
-            readValues << bound(column, m_read.at(column));
-        }
-    }
-    const QSqlQuery update = BoundQuery::run(
-        m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values,
-                                                   key, readFields, readValues));
-    if (update.numRowsAffected() != 0) {
-        m_written = readBack(key);
-        return;
-    }
-    const std::optional<Row> stored = readRow(key);
-    if (!stored)
-        throw RowConflict::deleted();
-    const QStringList changed = RowConflict::differences(m_fields, m_read, *stored);
-    if (changed.isEmpty()) {
-        // Every value reads as it did: the engine only keeps one of them finer than it reads
-        // back (a time's microseconds, say), so the row is as the clerk saw it.
-        BoundQuery::run(m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
-                                                                   fields, values, key));
-        m_written = readBack(key);
-        return;
-    }
-    takeAsRead(*stored);
-    throw RowConflict::changed(changed);
+    QSqlDatabase db = Connection::open(m_connection);
+    BoundQuery::run(
+        db, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values, key));
+    m_written = readRow(Statements::accountRows(m_table, m_rowKey, {key}));
+    recordHistory(db, key, columns, *stored);
 }
 
-std::optional<AccountTableModel::Row> AccountTableModel::readRow(qint64 key) const
+void AccountTableModel::recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
+                                      const Row &before)
 {
-    QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, {key}));
+    ChangeHistory history(db);
+    m_posted = UndoStep();
+    m_posted.bank = TableNames::bankOfTable(m_table);
+    m_posted.lines = m_table.startsWith(QStringLiteral("帐户明细_"));
+    m_posted.table = m_table;
+    m_posted.key = key;
+    m_posted.label = m_posted.lines ? QStringLiteral("修改明细") : QStringLiteral("修改");
+    ChangeHistory::Row row;
+    row.bank = m_posted.bank;
+    row.table = m_table;
+    row.key = key;
+    row.account = accountNumber(m_written ? *m_written : before);
+    for (int column : columns) {
+        const QVariant now = m_written ? m_written->value(column) : m_pending.value(column);
+        if (RowConflict::isSame(fieldKind(column), before.value(column), now))
+            continue;
+        row.field = fieldName(column);
+        row.oldValue = before.value(column);
+        row.newValue = now;
+        history.recordUpdate(row);
+        m_posted.fields.append({row.field, fieldKind(column), row.oldValue, now});
+    }
+}
+
+QVariant AccountTableModel::accountNumber(const Row &row) const
+{
+    const int column = fieldIndex(QStringLiteral("indexID"));
+    bool ok = false;
+    const qint64 number = row.value(column).toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
+std::optional<AccountTableModel::Row>
+AccountTableModel::readRow(const SqlStatement &statement) const
+{
+    QSqlQuery query = BoundQuery::run(m_connection, statement);
     if (!query.next())
         return std::nullopt;
     Row row;
     for (int i = 0; i < m_fields.size(); ++i)
         row.append(StoredValue::fromDriver(query.value(i + 1)));
     return row;
-}
-
-// The row just written, as stored; nothing when it cannot be read now. The write stands
-// either way: failing the post for it would keep values pending that are already stored.
-std::optional<AccountTableModel::Row> AccountTableModel::readBack(qint64 key) const
-{
-    try {
-        return readRow(key);
-    } catch (const AppError &) {
-        return std::nullopt;
-    }
 }
 
 // The clerk has been shown the stored values: they are what the row was read as now, in the
@@ -629,7 +651,11 @@ void AccountTableModel::acceptPending()
     m_written.reset();
     m_pending.clear();
     m_read.clear();
-    m_pendingRow = -1;
+    const int row = std::exchange(m_pendingRow, -1);
+    if (!m_posted.fields.isEmpty())
+        emit posted(std::exchange(m_posted, UndoStep()));
+    // Fields another clerk changed meanwhile came along with the read-back.
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void AccountTableModel::cancel()

@@ -3,6 +3,7 @@
 #include "store/fieldkind.h"
 #include "store/rowconflict.h"
 #include "store/rowfilter.h"
+#include "store/undostep.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class SqlDialect;
+class QSqlDatabase;
 
 // The rows of one bank's account table for the grid and the field editors. A bank may hold a
 // million accounts, so only the row keys are kept; rows come in pages by key, and only the pages
@@ -95,14 +97,16 @@ public:
 
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
-    // Throws AppError and keeps the values when the table refuses them. The row is written only
-    // while it still holds what it held when its edit began; when another clerk has changed it
-    // since, the error (kind ChangedElsewhere) lists the stored values, which then count as
-    // read, so that the next post writes over them knowingly. A row deleted meanwhile gives
-    // DeletedElsewhere.
+    // Throws AppError and keeps the values when the table refuses them. Each field is written
+    // only while it still holds what it held when its edit began: fields another clerk changed
+    // meanwhile and this edit did not are kept (and shown afterwards); when one this edit
+    // changes was changed, the error (kind ChangedElsewhere) lists them, and the stored values
+    // then count as read, so that the next post writes over them knowingly. A row deleted
+    // meanwhile gives DeletedElsewhere. The change goes to the history in the same transaction.
     void post();
-    // post() in two steps, for a post of several models in one transaction: the UPDATE (throws
-    // AppError), then, once the transaction holds, the pending row taken as posted.
+    // post() in two steps, for a post of several models in one transaction: the UPDATE and its
+    // history (throws AppError; must run in a transaction), then, once the transaction holds,
+    // the pending row taken as posted.
     void writePending();
     void acceptPending();
     void cancel();
@@ -138,6 +142,8 @@ signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
     void errorOccurred(const QString &text, const QString &detail);
     void keysCompleted();
+    // A post changed these fields of a row (before: as stored when it was written), for undo.
+    void posted(const UndoStep &step);
 
 private:
     using Field = RowConflict::Field;
@@ -160,8 +166,9 @@ private:
     void clearCache();
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
-    std::optional<Row> readRow(qint64 key) const;
-    std::optional<Row> readBack(qint64 key) const;
+    std::optional<Row> readRow(const struct SqlStatement &statement) const;
+    void recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns, const Row &before);
+    QVariant accountNumber(const Row &row) const;
     void takeAsRead(const Row &stored);
     QVariant bound(int column, const QVariant &stored) const;
     QVariant toStored(FieldKind kind, const QVariant &value, bool *ok) const;
@@ -193,4 +200,5 @@ private:
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
     Row m_read;                     // the pending row as it was when its edit began
     std::optional<Row> m_written;   // read back after writePending(), for acceptPending()
+    UndoStep m_posted;              // what writePending() changed, for acceptPending()
 };

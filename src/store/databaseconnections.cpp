@@ -4,6 +4,7 @@
 #include "store/connectionstring.h"
 #include "store/paths.h"
 #include "store/settings.h"
+#include "store/undolist.h"
 
 void DatabaseConnections::create()
 {
@@ -13,6 +14,9 @@ void DatabaseConnections::create()
 
 void DatabaseConnections::configure()
 {
+    // Other records from here on (switched engine, imported or restored files): this session's
+    // steps no longer apply to them.
+    UndoList::session().clear();
     const QString password = Settings::databasePassword();
     const QString folder = ConnectionString::providerPrefix() + Paths::dataDir();
     Connection::configure(Connection::accountsName(),
