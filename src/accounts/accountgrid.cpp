@@ -1,6 +1,7 @@
 #include "accounts/accountgrid.h"
 
 #include "accounts/accountrowdelegate.h"
+#include "accounts/gridpaste.h"
 #include "accounts/rownumberheader.h"
 #include "store/accounttablemodel.h"
 #include "store/apperror.h"
@@ -145,6 +146,8 @@ void AccountGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+    } else if (event->matches(QKeySequence::Paste)) {
+        pasteBlock();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAllCells();
     } else if (event->matches(QKeySequence::Find)) {
@@ -207,6 +210,15 @@ void AccountGrid::setCurrentRow(int row)
         column = shown.isEmpty() ? 0 : shown.first();
     }
     const QModelIndex target = model()->index(row, column);
+    setCurrentIndex(target);
+    scrollTo(target);
+}
+
+void AccountGrid::setCurrentRowAtStart(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex target = model()->index(row, shownColumns().value(0, 0));
     setCurrentIndex(target);
     scrollTo(target);
 }
@@ -278,6 +290,20 @@ QString AccountGrid::selectionText() const
 void AccountGrid::copySelection()
 {
     QApplication::clipboard()->setText(selectionText());
+}
+
+void AccountGrid::pasteBlock()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (!m_accounts || m_accounts->isReadOnly() || text.isEmpty() || !currentIndex().isValid() ||
+        !mayLeave({}))
+        return;
+    const QList<int> shown = shownColumns();
+    const int from = shown.indexOf(currentIndex().column());
+    const QString refused =
+        GridPaste::paste(m_accounts, currentRow(), shown.mid(qMax(0, from)), text);
+    if (!refused.isEmpty())
+        Messages::showError(window(), refused);
 }
 
 void AccountGrid::selectAllCells()

@@ -39,6 +39,8 @@ public:
 
     int currentRow() const;
     void setCurrentRow(int row);
+    // The row's first column on screen, where a new row is typed into.
+    void setCurrentRowAtStart(int row);
     // The rows a command acts on: those of the selection (whole rows or cells), else the
     // current one. Sorted, each once.
     QList<int> selectedRows() const;
@@ -70,6 +72,7 @@ private:
     void setupHeaders();
     void sortByTitle(int column);
     bool completeKeys();
+    void pasteBlock();
     QList<int> shownColumns() const; // logical indexes in the order on screen
     bool mayLeave(const QModelIndex &target);
 

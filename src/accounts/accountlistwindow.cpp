@@ -353,16 +353,19 @@ void AccountListWindow::DBGridEh1DblClick()
 void AccountListWindow::postOnRowChange(int current)
 {
     m_fieldEditors->SaveInputData(); // the panel still shows the row being left
-    if (!m_model->hasPending() || m_model->pendingRow() == current)
-        return;
-    try {
-        m_model->post();
-    } catch (const AppError &error) {
-        // As a record set would, stay on the row whose change the table refused.
-        const int back = m_model->pendingRow();
-        Messages::showError(this, error);
-        QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
+    if (m_model->hasPending() && m_model->pendingRow() != current) {
+        try {
+            m_model->post();
+        } catch (const AppError &error) {
+            // As a record set would, stay on the row whose change the table refused.
+            const int back = m_model->pendingRow();
+            Messages::showError(this, error);
+            QTimer::singleShot(0, this, [this, back] { m_grid->setCurrentRow(back); });
+            return;
+        }
     }
+    if (m_operations)
+        m_operations->leftRow(current);
 }
 
 void AccountListWindow::NewButtonClick()
@@ -385,6 +388,7 @@ void AccountListWindow::SaveButtonClick()
     // 保存 stores: the row goes to the table now. Refused, the values stay in the editors and
     // the panel in edit mode, for the user to correct.
     if (m_operations->postPending()) {
+        m_operations->keepNewAccount();
         m_fieldEditors->setEditMode(false);
         m_statements->refreshTotals();
     }
@@ -446,10 +450,12 @@ void AccountListWindow::keyPressEvent(QKeyEvent *event)
     }
     // An open in-place editor has taken the first Esc (its edit dropped); this one drops the
     // pending row's changes, which the row then shows no more. Closing is 退出's job.
-    if (m_statements->isAncestorOf(focusWidget()))
+    if (m_statements->isAncestorOf(focusWidget())) {
         m_statements->lineModel()->cancel();
-    else
+    } else {
         m_model->cancel();
+        m_operations->backOutOfNewAccount();
+    }
     event->accept();
 }
 
@@ -460,6 +466,7 @@ bool AccountListWindow::FormClose()
         return false; // a value that cannot be taken: the user corrects it or presses Esc
     if (!postOnClose())
         return false;
+    m_operations->backOutOfNewAccount();
     saveLayout();
     return true;
 }

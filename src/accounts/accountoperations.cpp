@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QSet>
+#include <QTimer>
+#include <utility>
 
 namespace {
 QString grouped(qint64 count)
@@ -54,6 +56,11 @@ void AccountOperations::newAccount()
     const int row = m_model->rowOfKey(added.rowid);
     if (row >= 0 && row == m_grid->currentRow())
         emit editRequested();
+    try {
+        m_fresh = FreshAccount::of(m_model, added);
+    } catch (const AppError &) {
+        // Not found in the list: it stays, as any account does.
+    }
 }
 
 void AccountOperations::copyAccount()
@@ -76,6 +83,8 @@ void AccountOperations::copyAccount()
     }
     if (!postPending())
         return;
+    if (isFresh(row))
+        m_fresh.reset(); // the clerk means the new account: it is the copy's source
     AccountRecords::Added added;
     try {
         added = records().copyAccount(oldNumber);
@@ -186,6 +195,45 @@ qint64 AccountOperations::keyAfterDelete(const QList<int> &rows) const
             return m_model->keyAt(row);
     }
     return -1;
+}
+
+void AccountOperations::backOutOfNewAccount()
+{
+    backOut(std::exchange(m_fresh, std::nullopt));
+}
+
+void AccountOperations::leftRow(int current)
+{
+    if (!m_fresh || isFresh(current))
+        return;
+    // Not while the view is still moving its current row: the list changes under it.
+    QTimer::singleShot(0, this,
+                       [this, fresh = std::exchange(m_fresh, std::nullopt)] { backOut(fresh); });
+}
+
+bool AccountOperations::isFresh(int row) const
+{
+    return m_fresh && row >= 0 && row < m_model->recordCount() &&
+           m_model->keyAt(row) == m_fresh->key();
+}
+
+void AccountOperations::backOut(const std::optional<FreshAccount> &fresh)
+{
+    try {
+        if (!fresh || !fresh->remove(m_model->connectionName(), m_bankCode))
+            return;
+        UndoList::session().forgetAdded(m_bankCode, fresh->key());
+        const int row = m_model->rowOfKey(fresh->key());
+        if (row < 0)
+            return;
+        const int current = m_grid->currentRow();
+        const qint64 next =
+            row == current || current < 0 ? keyAfterDelete({row}) : m_model->keyAt(current);
+        m_model->removeKeys({fresh->key()});
+        emit showAccountRequested(next);
+    } catch (const AppError &error) {
+        Messages::showError(m_owner, error);
+    }
 }
 
 AccountRecords AccountOperations::records() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "accounts/freshaccount.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class AccountGrid;
 class AccountRecords;
@@ -32,6 +35,13 @@ public:
     // in the same transaction; false when a value or the table refused (the user has been told
     // why).
     bool postPending();
+    // The account 新增 added, left untouched, goes again: at once on Esc or 退出, and once the
+    // list has settled when another row became current.
+    void backOutOfNewAccount();
+    void leftRow(int current);
+    // 保存 on it keeps it, even empty: the clerk chose so.
+    void keepNewAccount() { m_fresh.reset(); }
+
     // The statement-line grid whose pending line goes with the account's.
     void setLineGrid(AccountGrid *lines) { m_lines = lines; }
 
@@ -46,6 +56,8 @@ private:
     bool joinList(qint64 rowid);
     void pushAdded(qint64 rowid, const QString &label); // for undo
     qint64 keyAfterDelete(const QList<int> &rows) const;
+    void backOut(const std::optional<FreshAccount> &fresh);
+    bool isFresh(int row) const;
 
     const QString m_bankCode;
     AccountTableModel *m_model;
@@ -53,4 +65,5 @@ private:
     AccountGrid *m_grid;
     FieldEditorPanel *m_panel;
     QWidget *m_owner;
+    std::optional<FreshAccount> m_fresh;
 };

@@ -4,6 +4,7 @@
 #include "accounts/celltextpainter.h"
 #include "accounts/editorvalue.h"
 #include "accounts/nullabledatetimeedit.h"
+#include "accounts/singlelinepaste.h"
 #include "store/accounttablemodel.h"
 #include "store/valuetext.h"
 #include "widgets/messages.h"
@@ -117,6 +118,7 @@ QWidget *AccountRowDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                             ? new NullableDateTimeEdit(parent)
                             : new QLineEdit(parent);
     editor->setFrame(false);
+    SingleLinePaste::guard(editor);
     m_editor = editor;
     m_editorColumn = index.column();
     return editor;

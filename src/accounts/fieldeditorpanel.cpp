@@ -6,6 +6,7 @@
 #include "accounts/fieldeditordelegate.h"
 #include "accounts/nullabledatetimeedit.h"
 #include "accounts/shapewidget.h"
+#include "accounts/singlelinepaste.h"
 #include "store/accounttablemodel.h"
 #include "widgets/messages.h"
 
@@ -124,8 +125,11 @@ QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
 {
     // The field's type decides before its name: a date-time 备注 gets the date-time editor.
     switch (model->fieldKind(field)) {
-    case FieldKind::DateTime:
-        return new NullableDateTimeEdit(m_box);
+    case FieldKind::DateTime: {
+        auto *dateTime = new NullableDateTimeEdit(m_box);
+        SingleLinePaste::guard(dateTime);
+        return dateTime;
+    }
     case FieldKind::Boolean:
         return new QCheckBox(QString(), m_box);
     default:
@@ -135,6 +139,7 @@ QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)
         return new QPlainTextEdit(m_box);
     // No validator: it would drop keys without a word. Text is checked when it is taken.
     auto *line = new QLineEdit(m_box);
+    SingleLinePaste::guard(line);
     if (EditorValue::alignsRight(EditorValue::kindOf(model, field)))
         line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return line;

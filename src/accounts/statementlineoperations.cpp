@@ -53,7 +53,7 @@ void StatementLineOperations::addLine()
         step.account = number;
         UndoList::session().push(step);
         emit linesChanged();
-        m_grid->setCurrentRow(model->insertKey(key));
+        m_grid->setCurrentRowAtStart(model->insertKey(key));
     } catch (const AppError &error) {
         Messages::showError(m_owner, QStringLiteral("没有新增明细。\n%1").arg(error.text()));
         return;

@@ -20,6 +20,7 @@
 #include "store/catalogue.h"
 #include "store/connection.h"
 #include "store/databaseconnections.h"
+#include "store/datastate.h"
 #include "store/lastbank.h"
 #include "store/paths.h"
 #include "widgets/fonts.h"
@@ -253,16 +254,22 @@ void MainWindow::setupStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setFixedHeight(19);
-    const QList<std::pair<QString, int>> panels = {
-        {QStringLiteral("登陆状态："), 65}, {QStringLiteral("登陆成功！"), 80},
-        {QStringLiteral("版本号："), 50},   {QStringLiteral("V") + CommandLine::version(), 50},
-        {QStringLiteral("更新公告："), 65}, {QStringLiteral("见项目主页"), 100},
-    };
-    for (const auto &[text, width] : panels) {
+    const auto addPanel = [bar](const QString &text, int width) {
         auto *panel = new QLabel(text, bar);
+        panel->setTextFormat(Qt::PlainText);
         panel->setFixedWidth(width);
         bar->addWidget(panel);
-    }
+        return panel;
+    };
+    addPanel(QStringLiteral("登陆状态："), 65);
+    // What is open, or which tables are missing: it may be longer than the designed 80.
+    m_dataState = addPanel(QString(), 80);
+    m_dataState->setMinimumWidth(80);
+    m_dataState->setMaximumWidth(QWIDGETSIZE_MAX);
+    addPanel(QStringLiteral("版本号："), 50);
+    addPanel(QStringLiteral("V") + CommandLine::version(), 50);
+    addPanel(QStringLiteral("更新公告："), 65);
+    addPanel(QStringLiteral("见项目主页"), 100);
     setStatusBar(bar);
 }
 
@@ -397,6 +404,7 @@ void MainWindow::InputButtonClick()
     // The connections let go of the files the import replaces.
     if (!TemplateImport::run(this, &MainWindow::reconnect))
         return;
+    m_dataStateKnown = false;
     readLastBank();
     loadCategory(m_category);
 }
@@ -446,14 +454,24 @@ void MainWindow::loadCategory(int category)
         });
     } catch (const AppError &error) {
         emit catalogueRead();
+        showDataState();
         ShowDatabaseError(error);
         return;
     }
     emit catalogueRead();
+    showDataState();
     // The keyboard starts at the first entry, marked but not selected: nothing opens by itself.
     if (m_listView->count() > 0)
         m_listView->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     bad.report(this);
+}
+
+// Looked at once per connection: the catalogue loads again on every resize.
+void MainWindow::showDataState()
+{
+    if (std::exchange(m_dataStateKnown, true))
+        return;
+    m_dataState->setText(DataState::summary());
 }
 
 // Whole and part cells of the list's first screen, before any scrolling.
@@ -525,6 +543,7 @@ void MainWindow::DataButtonClick()
     if (DatabaseDialog(this).exec() != QDialog::Accepted)
         return;
     reconnect();
+    m_dataStateKnown = false;
     // A bank chosen on the other database may not be on this one.
     m_lastBank.reset();
     m_lastUseButton->setText(QStringLiteral("最近使用"));

@@ -8,6 +8,7 @@
 
 class BannerPanel;
 class QHBoxLayout;
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QTimer;
@@ -57,6 +58,7 @@ private:
     void PublicButtonClick();
     void InputButtonClick();
     void loadCategory(int category);
+    void showDataState();
     void bankUsed(const Bank &bank);
     int entriesInView() const;
     void openEntry(QListWidgetItem *item);
@@ -72,6 +74,8 @@ private:
     QHBoxLayout *m_body = nullptr; // command column and catalogue, below the band
     QToolButton *m_lastUseButton = nullptr;
     QListWidget *m_listView = nullptr;
+    QLabel *m_dataState = nullptr; // the status bar's second panel
+    bool m_dataStateKnown = false; // for the connections as they are now
     QTimer *m_timer = nullptr;
     QTimer *m_resizeReload = nullptr;
     bool m_leaving = false;        // the user chose to end the program at start

@@ -163,6 +163,31 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
     });
 }
 
+bool AccountRecords::removeUntouched(const Added &added, const QStringList &fields,
+                                     const QVariantList &values)
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    return inRetriedTransaction(db, [&] {
+        // The history keeps what goes, as for any delete; nothing when nothing goes.
+        ChangeHistory history(db);
+        const SqlStatement account = Statements::deleteUntouchedAccount(
+            dialect(db), m_bankCode, rowKey(db), added.rowid, added.number, fields, values);
+        history.recordDeletion(m_bankCode, TableNames::accountTable(m_bankCode), rowKey(db),
+                               account);
+        const QSqlQuery removed = BoundQuery::run(db, account);
+        if (removed.numRowsAffected() != 1) {
+            if (removed.numRowsAffected() > 1)
+                throw AppError(QStringLiteral("Untouched account removal hit several rows"));
+            return false;
+        }
+        const SqlStatement money =
+            Statements::deleteMoneyConfig(dialect(db), m_bankCode, added.number);
+        history.recordDeletion(m_bankCode, MoneyTable, dialect(db).rowKey(db, MoneyTable), money);
+        BoundQuery::run(db, money);
+        return true;
+    });
+}
+
 qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids, const QString &key) const
 {
     QSqlDatabase db = Connection::open(m_connection);

@@ -40,6 +40,10 @@ public:
     // Several rows so, all in one transaction; progress(done) is called as rows go.
     void deleteAccounts(const QList<qint64> &rowids,
                         const std::function<void(int done)> &progress = {});
+    // An account just added, removed again with its money settings while it holds exactly the
+    // values it was added with (the fields given) and owns no statement line; false when it was
+    // kept, another clerk having filled it in, say.
+    bool removeUntouched(const Added &added, const QStringList &fields, const QVariantList &values);
     // How many statement lines the accounts in these rows own, in one round trip to a server
     // when the account table's row key (as the account list has it) is given.
     qint64 statementLineCount(const QList<qint64> &rowids, const QString &rowKey = {}) const;

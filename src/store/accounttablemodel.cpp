@@ -562,34 +562,40 @@ void AccountTableModel::writePending()
     BoundQuery::run(
         db, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values, key));
     m_written = readRow(Statements::accountRows(m_table, m_rowKey, {key}));
-    recordHistory(db, key, columns, *stored);
+    Row after = m_written.value_or(*stored);
+    if (!m_written) {
+        for (int column : columns)
+            after[column] = m_pending.value(column);
+    }
+    m_posted = recordHistory(db, key, columns, *stored, after);
 }
 
-void AccountTableModel::recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
-                                      const Row &before)
+UndoStep AccountTableModel::recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
+                                          const Row &before, const Row &after)
 {
     ChangeHistory history(db);
-    m_posted = UndoStep();
-    m_posted.bank = TableNames::bankOfTable(m_table);
-    m_posted.lines = m_table.startsWith(QStringLiteral("帐户明细_"));
-    m_posted.table = m_table;
-    m_posted.key = key;
-    m_posted.label = m_posted.lines ? QStringLiteral("修改明细") : QStringLiteral("修改");
+    UndoStep step;
+    step.bank = TableNames::bankOfTable(m_table);
+    step.lines = m_table.startsWith(QStringLiteral("帐户明细_"));
+    step.table = m_table;
+    step.key = key;
+    step.label = step.lines ? QStringLiteral("修改明细") : QStringLiteral("修改");
     ChangeHistory::Row row;
-    row.bank = m_posted.bank;
+    row.bank = step.bank;
     row.table = m_table;
     row.key = key;
-    row.account = accountNumber(m_written ? *m_written : before);
+    row.account = accountNumber(after);
     for (int column : columns) {
-        const QVariant now = m_written ? m_written->value(column) : m_pending.value(column);
+        const QVariant now = after.value(column);
         if (RowConflict::isSame(fieldKind(column), before.value(column), now))
             continue;
         row.field = fieldName(column);
         row.oldValue = before.value(column);
         row.newValue = now;
         history.recordUpdate(row);
-        m_posted.fields.append({row.field, fieldKind(column), row.oldValue, now});
+        step.fields.append({row.field, fieldKind(column), row.oldValue, now});
     }
+    return step;
 }
 
 QVariant AccountTableModel::accountNumber(const Row &row) const
@@ -621,6 +627,17 @@ void AccountTableModel::takeAsRead(const Row &stored)
     if (page != m_pages.end() && m_pendingRow % PageSize < page->size())
         (*page)[m_pendingRow % PageSize] = stored;
     emit dataChanged(index(m_pendingRow, 0), index(m_pendingRow, columnCount() - 1));
+}
+
+void AccountTableModel::guardOf(int row, QStringList *fields, QVariantList *values) const
+{
+    for (int column = 0; column < m_fields.size(); ++column) {
+        const QVariant stored = value(row, column);
+        if (RowConflict::isCompared(m_fields.at(column), stored)) {
+            *fields << fieldName(column);
+            *values << bound(column, stored);
+        }
+    }
 }
 
 QVariant AccountTableModel::bound(int column, const QVariant &stored) const
@@ -656,6 +673,79 @@ void AccountTableModel::acceptPending()
         emit posted(std::exchange(m_posted, UndoStep()));
     // Fields another clerk changed meanwhile came along with the read-back.
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void AccountTableModel::writeBlock(const QMap<int, QHash<int, QVariant>> &rows)
+{
+    post();
+    struct RowWrite
+    {
+        int row = -1;
+        QList<int> columns;
+        QStringList fields;
+        QVariantList values;
+        Row read; // as the list shows it: what the field rule compares with
+        std::optional<Row> written;
+    };
+    QList<RowWrite> writes;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        RowWrite write;
+        write.row = row.key();
+        write.columns = row->keys();
+        std::sort(write.columns.begin(), write.columns.end());
+        for (int column : std::as_const(write.columns)) {
+            bool ok = false;
+            const QVariant stored = toStored(fieldKind(column), row->value(column), &ok);
+            if (!ok || m_readOnly)
+                throw AppError(QStringLiteral("第 %1 行“%2”不能填“%3”，什么也没有粘贴。")
+                                   .arg(row.key() + 1)
+                                   .arg(fieldName(column), row->value(column).toString()));
+            write.fields << fieldName(column);
+            write.values << bound(column, stored);
+        }
+        const Row *shown = cachedRow(row.key());
+        if (!shown)
+            throw AppError(QStringLiteral("第 %1 行无法读取，什么也没有粘贴。").arg(row.key() + 1));
+        write.read = *shown;
+        writes << write;
+    }
+    // One step for undo, one transaction: each row under its lock, by the field rule.
+    UndoStep paste;
+    paste.kind = UndoStep::Kind::Group;
+    paste.bank = TableNames::bankOfTable(m_table);
+    paste.label = QStringLiteral("粘贴");
+    QSqlDatabase db = Connection::open(m_connection);
+    inRetriedTransaction(db, [&] {
+        paste.parts.clear();
+        for (RowWrite &write : writes) {
+            const qint64 key = keyAt(write.row);
+            SqlStatement lock = Statements::accountRows(m_table, m_rowKey, {key});
+            lock.text += m_dialect->lockForUpdate();
+            const std::optional<Row> stored = readRow(lock);
+            if (!stored ||
+                !RowConflict::differences(m_fields, write.columns, write.read, *stored).isEmpty())
+                throw AppError(QStringLiteral("第 %1 行已被其他电脑修改或删除，什么也没有粘贴。")
+                                   .arg(write.row + 1),
+                               {}, AppError::Kind::ChangedElsewhere);
+            BoundQuery::run(db, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
+                                                             write.fields, write.values, key));
+            write.written = readRow(Statements::accountRows(m_table, m_rowKey, {key}));
+            const UndoStep part =
+                recordHistory(db, key, write.columns, *stored, write.written.value_or(*stored));
+            if (!part.fields.isEmpty())
+                paste.parts.push_back(part);
+        }
+        return true;
+    });
+    for (const RowWrite &write : writes) {
+        const auto page = m_pages.find(write.row / PageSize);
+        if (page != m_pages.end() && write.row % PageSize < page->size() && write.written)
+            (*page)[write.row % PageSize] = *write.written;
+    }
+    if (!paste.parts.empty())
+        emit posted(paste);
+    if (!writes.isEmpty())
+        emit dataChanged(index(writes.first().row, 0), index(writes.last().row, columnCount() - 1));
 }
 
 void AccountTableModel::cancel()

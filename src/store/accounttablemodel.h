@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -89,6 +90,9 @@ public:
     int rowOfKey(qint64 key);
     QVariant value(int row, int column) const; // raw, the pending values included
     QString text(int row, const QString &field) const;
+    // The row's values, for a statement that acts only while the row still holds them: the
+    // fields a post compares (pictures left out), bound as a post binds them.
+    void guardOf(int row, QStringList *fields, QVariantList *values) const;
 
     // Read-only files: no cell is editable and setData() refuses, so nothing waits to be posted
     // that could never be.
@@ -110,6 +114,12 @@ public:
     void writePending();
     void acceptPending();
     void cancel();
+    // Values for several rows at once (a pasted block): per row, column -> value as setData()
+    // takes it. All are checked first, then written in one transaction with their history, each
+    // field only while it holds what the list shows (as post() does); otherwise AppError names
+    // the first value refused or the row changed elsewhere, and nothing is written. Posts a
+    // pending row first.
+    void writeBlock(const QMap<int, QHash<int, QVariant>> &rows);
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -142,7 +152,8 @@ signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
     void errorOccurred(const QString &text, const QString &detail);
     void keysCompleted();
-    // A post changed these fields of a row (before: as stored when it was written), for undo.
+    // A post (or a pasted block) changed these fields (before: as stored when it was written),
+    // for undo.
     void posted(const UndoStep &step);
 
 private:

@@ -8,6 +8,16 @@ namespace {
 constexpr int ShownDifferences = 12;
 } // namespace
 
+bool RowConflict::isCompared(const Field &field, const QVariant &read)
+{
+    if (read.typeId() == QMetaType::QByteArray)
+        return false;
+    const QString type = field.declaredType.trimmed().toUpper();
+    static const QStringList binary{QStringLiteral("BYTEA"), QStringLiteral("OLE"),
+                                    QStringLiteral("IMAGE"), QStringLiteral("LONGBINARY")};
+    return !type.contains(QLatin1String("BLOB")) && !binary.contains(type);
+}
+
 bool RowConflict::isSame(FieldKind kind, const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())

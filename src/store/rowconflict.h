@@ -21,6 +21,9 @@ public:
         QString declaredType;
     };
 
+    // Whether a statement can tell the column's value from another by comparing it in SQL:
+    // pictures and other bytes are left out.
+    static bool isCompared(const Field &field, const QVariant &read);
     // Whether two raw values are one stored value (money 1.5 is 1.5000; bytes by content).
     static bool isSame(FieldKind kind, const QVariant &a, const QVariant &b);
     // "name：value" as the grid shows it, for each of the columns whose stored value is not the

@@ -244,6 +244,23 @@ SqlStatement Statements::deleteMoneyConfig(const SqlDialect &d, const QString &b
             {bankCode, number}};
 }
 
+SqlStatement Statements::deleteUntouchedAccount(const SqlDialect &d, const QString &bankCode,
+                                                const QString &rowKey, qint64 key, qint64 number,
+                                                const QStringList &fields,
+                                                const QVariantList &values)
+{
+    QString condition = rowKey + QStringLiteral("=?");
+    for (const QString &field : fields)
+        condition += QStringLiteral(" AND ") + d.sameValue(TableNames::quote(field));
+    condition += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + lines(bankCode) +
+                 QStringLiteral(" WHERE ") + indexId(d) + QStringLiteral("=?)");
+    QVariantList bound{key};
+    bound << values << number;
+    return {QStringLiteral("DELETE FROM ") + account(bankCode) + QStringLiteral(" WHERE ") +
+                condition,
+            bound};
+}
+
 SqlStatement Statements::deleteStatementLines(const SqlDialect &d, const QString &bankCode,
                                               qint64 number)
 {

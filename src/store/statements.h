@@ -64,6 +64,12 @@ public:
     static SqlStatement deleteAccount(const QString &bankCode, const QString &rowKey, qint64 key);
     static SqlStatement deleteMoneyConfig(const SqlDialect &d, const QString &bankCode,
                                           qint64 number);
+    // The row by key, only while each field still holds its given value and the account owns no
+    // statement line.
+    static SqlStatement deleteUntouchedAccount(const SqlDialect &d, const QString &bankCode,
+                                               const QString &rowKey, qint64 key, qint64 number,
+                                               const QStringList &fields,
+                                               const QVariantList &values);
     static SqlStatement deleteStatementLines(const SqlDialect &d, const QString &bankCode,
                                              qint64 number);
     // Statement lines owned by the accounts in the given rows; the keys go as one bound value,

@@ -70,3 +70,13 @@ void UndoList::clear()
     m_undone.clear();
     emit changed();
 }
+
+void UndoList::forgetAdded(const QString &bank, qint64 key)
+{
+    QList<UndoStep> &done = m_done[bank];
+    if (done.isEmpty() || done.last().kind != UndoStep::Kind::Add || done.last().lines ||
+        done.last().keys != QList<qint64>{key})
+        return;
+    done.removeLast();
+    emit changed();
+}

@@ -29,6 +29,9 @@ public:
     UndoStep undo(const QString &bank);
     UndoStep redo(const QString &bank);
     void clear();
+    // The last step done in the bank goes without being taken back when it is the addition of
+    // exactly this account: the account was removed again as never used (an untouched 新增).
+    void forgetAdded(const QString &bank, qint64 key);
 
 signals:
     void changed();

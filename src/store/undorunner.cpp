@@ -58,6 +58,8 @@ UndoStep UndoRunner::takeBack(const UndoStep &step)
     switch (step.kind) {
     case UndoStep::Kind::Edit:
         return restoreFields(step);
+    case UndoStep::Kind::Group:
+        return restoreGroup(step);
     case UndoStep::Kind::Add:
         return removeAdded(step);
     case UndoStep::Kind::Remove:
@@ -71,8 +73,27 @@ UndoStep UndoRunner::takeBack(const UndoStep &step)
 UndoStep UndoRunner::restoreFields(const UndoStep &step)
 {
     QSqlDatabase db = Connection::open(m_connection);
-    const SqlDialect &dialect = SqlDialect::of(db);
+    return inRetriedTransaction(db, [&] { return restoreFieldsIn(db, step); });
+}
+
+UndoStep UndoRunner::restoreGroup(const UndoStep &step)
+{
+    QSqlDatabase db = Connection::open(m_connection);
+    UndoStep back = step;
     inRetriedTransaction(db, [&] {
+        back.parts.clear();
+        // Last made, first taken back; the step back takes them in the other order.
+        for (auto part = step.parts.crbegin(); part != step.parts.crend(); ++part)
+            back.parts.push_back(restoreFieldsIn(db, *part));
+        return true;
+    });
+    return back;
+}
+
+UndoStep UndoRunner::restoreFieldsIn(QSqlDatabase &db, const UndoStep &step)
+{
+    const SqlDialect &dialect = SqlDialect::of(db);
+    {
         const QString rowKey = dialect.rowKey(db, step.table);
         SqlStatement read = Statements::accountRows(step.table, rowKey, {step.key});
         read.text += dialect.lockForUpdate();
@@ -115,8 +136,7 @@ UndoStep UndoRunner::restoreFields(const UndoStep &step)
             row.newValue = step.fields.at(i).before;
             history.recordUpdate(row);
         }
-        return true;
-    });
+    }
     UndoStep back = step;
     for (UndoStep::Field &field : back.fields)
         std::swap(field.before, field.after);

@@ -17,6 +17,9 @@ public:
 
 private:
     UndoStep restoreFields(const UndoStep &step);
+    UndoStep restoreGroup(const UndoStep &step);
+    // Inside the caller's transaction.
+    UndoStep restoreFieldsIn(QSqlDatabase &db, const UndoStep &step);
     UndoStep removeAdded(const UndoStep &step);
     UndoStep bringBackAccounts(const UndoStep &step);
     UndoStep bringBackLines(const UndoStep &step);

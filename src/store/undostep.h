@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // One step of this session's work in a bank, as undo takes it back: fields of a row changed,
 // rows added, or rows removed (which the history holds whole). Undoing a step runs its inverse
@@ -16,6 +17,7 @@ struct UndoStep
         Edit,   // fields of one row: before -> after
         Add,    // accounts (by row key) or one account's statement lines (by row key) added
         Remove, // accounts or lines removed: history rows first..last hold them
+        Group,  // edits of several rows made as one (a paste), taken back together
     };
     struct Field
     {
@@ -37,6 +39,7 @@ struct UndoStep
     qint64 last = -1;
     QList<qint64> numbers; // Remove of accounts: their indexIDs
     QString label;         // what the step did, for the button's tip: 修改, 新增, 删除 ...
+    std::vector<UndoStep> parts; // Group: its edits, in the order they were made
 
     // Accounts (or, with lines, one account's lines) that were added.
     static UndoStep added(const QString &bank, const QList<qint64> &keys, const QString &label)

@@ -96,6 +96,8 @@ private slots:
 
     void new_postsEditNumbersAndEditsTheNewRow();
     void new_refusedEditStopsIt();
+    void new_backedOutUntouchedGoesAgain_data();
+    void new_backedOutUntouchedGoesAgain();
     void copy_blankSelectionRefused();
     void copy_carriesLinesAndMakesTheCopyCurrent();
     void copy_failureShownAndNothingChanged();
@@ -151,6 +153,76 @@ void RecordOperationsTest::new_refusedEditStopsIt()
     QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(counts(), before);
     QVERIFY(!form->fieldEditors()->isEditing());
+}
+
+void RecordOperationsTest::new_backedOutUntouchedGoesAgain_data()
+{
+    QTest::addColumn<QString>("touch");   // what happens to account 11 before the back-out
+    QTest::addColumn<QString>("backOut"); // how the clerk leaves it
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("esc") << ""
+                         << "esc" << false;
+    QTest::newRow("exit") << ""
+                          << "exit" << false;
+    QTest::newRow("another row") << ""
+                                 << "row" << false;
+    QTest::newRow("new again") << ""
+                               << "new" << false;
+    QTest::newRow("typed, esc drops it") << "type"
+                                         << "esc" << false;
+    QTest::newRow("saved") << "save"
+                           << "exit" << true;
+    QTest::newRow("a line added") << "line"
+                                  << "esc" << true;
+    QTest::newRow("filled in by another clerk") << "other"
+                                                << "row" << true;
+    QTest::newRow("copied") << "copy"
+                            << "row" << true;
+}
+
+void RecordOperationsTest::new_backedOutUntouchedGoesAgain()
+{
+    QFETCH(QString, touch);
+    QFETCH(QString, backOut);
+    QFETCH(bool, kept);
+    MessageCatcher catcher;
+    auto form = openWindow("B01");
+    AccountTableModel *model = form->accountModel();
+    click(form.get(), "NewButton");
+    QCOMPARE(currentNumber(form.get()), "11");
+    const QModelIndex name = model->index(form->currentRow(), model->fieldIndex("户名"));
+    if (touch == "type" || touch == "save")
+        QVERIFY(model->setData(name, "新户"));
+    if (touch.startsWith("save"))
+        click(form.get(), "SaveButton");
+    if (touch == "line")
+        TestDb::exec("INSERT INTO \"帐户明细_B01\" (indexID, 摘要) VALUES (11, 'x')");
+    if (touch == "other")
+        TestDb::exec("UPDATE \"帐户_B01\" SET 备注='他填的' WHERE indexID=11");
+    if (touch == "copy")
+        click(form.get(), "CopyButton"); // the new account is the source; the copy is 12
+
+    if (backOut == "esc")
+        QTest::keyClick(form->grid(), Qt::Key_Escape);
+    else if (backOut == "exit")
+        click(form.get(), "ExitButton");
+    else if (backOut == "row")
+        form->setCurrentRow(0);
+    else if (backOut == "new")
+        click(form.get(), "NewButton");
+    QCoreApplication::processEvents();
+
+    QCOMPARE(catcher.texts(), QStringList());
+    const QString count = kept ? "1" : "0";
+    QCOMPARE(stored("SELECT count(*) FROM \"帐户_B01\" WHERE indexID=11"), count);
+    QCOMPARE(stored("SELECT count(*) FROM T_MoneyConfig WHERE F_BankCode='B01' AND indexID=11"),
+             count);
+    if (backOut != "exit") {
+        QCOMPARE(model->recordCount(), 10 + int(kept) + int(touch == "copy" || backOut == "new"));
+        QVERIFY(form->currentRow() >= 0);
+    }
+    if (touch == "copy")
+        QCOMPARE(stored("SELECT count(*) FROM \"帐户_B01\" WHERE indexID=12"), "1");
 }
 
 void RecordOperationsTest::copy_blankSelectionRefused()

@@ -15,6 +15,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,6 +110,9 @@ private slots:
     void lines_addEditDeleteReachTheTable();
     void lines_deleteNamesTheLineAndCanBeCancelled();
     void save_postsBothPendingRowsInOneTransaction();
+    void paste_blockAllOrNothing_data();
+    void paste_blockAllOrNothing();
+    void paste_breaksRefusedInOneLineEditor();
     void layout_roundTripsAndSurvivesRewriteOfAccountGrid();
     void detail_reopensShutPaneAndFocusesLines();
 };
@@ -222,11 +226,14 @@ void StatementLinesTest::lines_addEditDeleteReachTheTable()
     click(form.get(), "DetailButton");
     QCOMPARE(QApplication::focusWidget(), lines);
 
-    // Insert adds a line of this account and makes it current.
+    // Insert adds a line of this account and makes it current, at its first column: typing
+    // starts there, whatever column was current before.
+    lines->setCurrentIndex(lines->model()->index(0, pane->lineModel()->fieldIndex("余额")));
     QTest::keyClick(lines, Qt::Key_Insert);
     QCOMPARE(storedLines("摘要 IS NULL"), QStringList({"11|NULL|NULL"}));
     QCOMPARE(shownLines(form.get()).size(), 4);
     QCOMPARE(lines->currentRow(), 3);
+    QCOMPARE(lines->currentIndex().column(), pane->lineModel()->fieldIndex("日期"));
     QTRY_VERIFY(totals(form.get()).startsWith("共 4 条明细"));
 
     // Typed in place; the line goes to the table when the current line moves.
@@ -283,6 +290,73 @@ void StatementLinesTest::lines_deleteNamesTheLineAndCanBeCancelled()
     QTest::keyClick(empty->statements()->grid(), Qt::Key_Insert);
     QCOMPARE(catcher.texts().last(), QStringLiteral("请选择对象用户！"));
     QCOMPARE(TestDb::stored("SELECT count(*) FROM \"帐户明细_B02\"").toInt(), 0);
+}
+
+void StatementLinesTest::paste_blockAllOrNothing_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("from"); // the current cell of line 0 (11a)
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("refused"); // the start of the message; empty: written
+
+    const QStringList before{"11|11a|1000.5", "11|11b|-0.5", "11|11c|2500"};
+    QTest::newRow("block as the grid copies it")
+        << "粘1\t1,234.50\n\"带\t制表\"\t-3\n"
+        << "摘要" << QStringList({"11|粘1|1234.5", "11|带\t制表|-3", "11|11c|2500"}) << "";
+    QTest::newRow("money refused by its editor's rule")
+        << "粘1\t5\n粘2\t十元"
+        << "摘要" << before << "第 2 行“金额”不能填“十元”";
+    QTest::newRow("refused by the table") << "粘1\t5\n粘2\t-5000"
+                                          << "摘要" << before << "数据库拒绝了这个值";
+    QTest::newRow("more lines than below")
+        << "a\nb\nc\nd"
+        << "摘要" << before << "粘贴的内容有 4 行，从当前行往下只有 3 行";
+    QTest::newRow("more columns than to the right")
+        << "a\t1\t2\t3"
+        << "摘要" << before << "粘贴的内容有 4 列，从当前列往右只有 3 列";
+}
+
+void StatementLinesTest::paste_blockAllOrNothing()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, from);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, refused);
+    MessageCatcher catcher;
+    auto form = openWindow();
+    AccountGrid *grid = form->statements()->grid();
+    grid->setCurrentIndex(
+        grid->model()->index(0, form->statements()->lineModel()->fieldIndex(from)));
+    QApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(storedLines("indexID = 11"), lines);
+    if (refused.isEmpty()) {
+        QCOMPARE(catcher.texts(), QStringList());
+        QCOMPARE(shownLines(form.get()).value(1), QStringLiteral("带\t制表"));
+    } else {
+        QCOMPARE(catcher.texts().size(), 1);
+        QVERIFY2(catcher.texts().first().startsWith(refused), qPrintable(catcher.texts().first()));
+    }
+}
+
+void StatementLinesTest::paste_breaksRefusedInOneLineEditor()
+{
+    MessageCatcher catcher;
+    auto form = openWindow();
+    AccountGrid *grid = form->statements()->grid();
+    grid->setCurrentIndex(
+        grid->model()->index(0, form->statements()->lineModel()->fieldIndex("摘要")));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QApplication::clipboard()->setText("一\t二\n三");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), QStringLiteral("11a"));
+    QCOMPARE(catcher.texts().size(), 1);
+    QVERIFY(catcher.texts().first().startsWith("粘贴的内容含有制表符或换行"));
+    QApplication::clipboard()->setText("一二");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(editor->text().contains("一二"));
 }
 
 void StatementLinesTest::save_postsBothPendingRowsInOneTransaction()

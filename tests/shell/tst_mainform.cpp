@@ -132,6 +132,8 @@ private slots:
     void lastUse_opensLastBank_data();
     void lastUse_opensLastBank();
     void timer_setsCaptionFromTitle();
+    void statusBar_saysWhatIsOpen_data();
+    void statusBar_saysWhatIsOpen();
     void bannerButtons_helpAndAboutOpenExitCloses();
 
 private:
@@ -222,9 +224,10 @@ void MainFormTest::window_showsDesignedComponents()
         widths << panel->width();
     }
     // One version everywhere: the build's, as --version and 联系我们 give it.
-    QCOMPARE(texts, QStringList({"登陆状态：", "登陆成功！", "版本号：",
+    QCOMPARE(texts, QStringList({"登陆状态：", "已打开本机数据", "版本号：",
                                  "V" + CommandLine::version(), "更新公告：", "见项目主页"}));
-    QCOMPARE(widths, QList<int>({65, 80, 50, 50, 65, 100}));
+    QCOMPARE(widths.mid(2), QList<int>({50, 50, 65, 100}));
+    QVERIFY(widths.at(0) == 65 && widths.at(1) >= 80);
 
     QCOMPARE(s.view->viewMode(), QListView::IconMode);
     QCOMPARE(s.view->selectionMode(), QAbstractItemView::SingleSelection);
@@ -601,6 +604,35 @@ void MainFormTest::selection_looksUpTrimmedName()
     if (!title.isEmpty())
         QCOMPARE(answerer.windows().first().note, bankListSql);
     QCOMPARE(s.catcher.texts(), boxes);
+}
+
+void MainFormTest::statusBar_saysWhatIsOpen_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("accounts");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("complete") << Schema << Accounts << "已打开本机数据";
+    QTest::newRow("no money settings")
+        << Schema << TestSchema::plainBank("B01") << "数据不完整：缺少表 T_MoneyConfig";
+    QTest::newRow("no catalogue tables") << "CREATE TABLE T_BankList (组 TEXT);\n"
+                                         << Accounts << "数据不完整：缺少表 T_Menu、T_LastBank";
+}
+
+void MainFormTest::statusBar_saysWhatIsOpen()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, accounts);
+    QFETCH(QString, status);
+    Fixture fixture;
+    fixture.writeCatalogue(catalogue);
+    fixture.writeAccounts(accounts);
+    MessageCatcher catcher;
+    MainWindow form;
+    form.show();
+    QStringList texts;
+    for (QLabel *panel : form.statusBar()->findChildren<QLabel *>())
+        texts << panel->text();
+    QCOMPARE(texts.value(1), status);
 }
 
 void MainFormTest::selection_failingLookup_showsConfigError()
