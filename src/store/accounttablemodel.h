@@ -178,7 +178,9 @@ private:
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
     std::optional<Row> readRow(const struct SqlStatement &statement) const;
-    void recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns, const Row &before);
+    // The history of one row's write, and the step that takes it back.
+    UndoStep recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
+                           const Row &before, const Row &after);
     QVariant accountNumber(const Row &row) const;
     void takeAsRead(const Row &stored);
     QVariant bound(int column, const QVariant &stored) const;

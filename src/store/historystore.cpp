@@ -34,7 +34,9 @@ void HistoryStore::attachToFile(QSqlDatabase &db, const QString &dataFolder, boo
     const QString path = QDir(dataFolder).absoluteFilePath(HistoryStatements::fileName());
     if (hasRow(db, HistoryStatements::isAttached()))
         return;
-    if (readOnly && !QFileInfo::exists(path))
+    // Where nothing can be written the records can still be read; a change there fails on its
+    // history row, so none is ever made without one.
+    if ((readOnly || !QFileInfo(dataFolder).isWritable()) && !QFileInfo::exists(path))
         return;
     try {
         BoundQuery::run(db, HistoryStatements::attach(path));

@@ -12,7 +12,8 @@ class HistoryStore
 {
 public:
     // Attaches (and on first use creates) the data folder's history database. A connection
-    // opened for reading only attaches it when it already exists. Throws AppError.
+    // opened for reading only, or in a folder that cannot be written, attaches it only when it
+    // already exists. Throws AppError.
     static void attachToFile(QSqlDatabase &db, const QString &dataFolder, bool readOnly);
     // Creates the history's schema and table on a server where they are missing and the login
     // may; a login that may not is left to the administrator's set-up.

@@ -12,6 +12,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -68,6 +69,7 @@ private slots:
     void cleanup();
     void delete_undoneAndRedoneByButtonAndKeys();
     void newCopyAndEdit_undoneStepByStep();
+    void paste_undoneAsOneStep();
     void undo_refusedSaysWhyAndChangesNothing();
     void history_showsTheAccountsChanges();
 };
@@ -148,6 +150,33 @@ void UndoWindowTest::newCopyAndEdit_undoneStepByStep()
     QCOMPARE(TestDb::stored("SELECT 户名 FROM \"帐户_B01\" WHERE indexID = 1").toString(),
              QStringLiteral("改过"));
     QVERIFY(catcher.boxes().isEmpty());
+}
+
+void UndoWindowTest::paste_undoneAsOneStep()
+{
+    MessageCatcher catcher(QMessageBox::Ok);
+    AccountGrid *grid = m_form->grid();
+    AccountTableModel *model = m_form->accountModel();
+    select(1);
+    grid->setCurrentIndex(model->index(1, model->fieldIndex("户名")));
+    QApplication::clipboard()->setText(QStringLiteral("贴一\t注一\n贴二\t注二"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(
+        TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE indexID IN (2, 3) ORDER BY ID"),
+        QStringList({"贴一|注一", "贴二|注二"}));
+    QCOMPARE(UndoList::session().undoLabel("B01"), QStringLiteral("粘贴"));
+
+    button(m_form.get(), "UndoButton")->click();
+    QCOMPARE(
+        TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE indexID IN (2, 3) ORDER BY ID"),
+        QStringList({"户2|r2", "户3|r3"}));
+    QVERIFY(!button(m_form.get(), "UndoButton")->isEnabled());
+    button(m_form.get(), "RedoButton")->click();
+    QCOMPARE(
+        TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE indexID IN (2, 3) ORDER BY ID"),
+        QStringList({"贴一|注一", "贴二|注二"}));
+    QVERIFY2(catcher.texts().isEmpty(), qPrintable(catcher.texts().join('\n')));
 }
 
 void UndoWindowTest::undo_refusedSaysWhyAndChangesNothing()
