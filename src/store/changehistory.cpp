@@ -3,6 +3,8 @@
 #include "store/apperror.h"
 #include "store/boundquery.h"
 #include "store/columnfacts.h"
+#include "store/historystore.h"
+#include "store/storefault.h"
 #include "store/tablenames.h"
 
 #include <QSqlDriver>
@@ -11,6 +13,14 @@
 
 namespace {
 bool g_enabled = true;
+
+AppError readOnly(const AppError &error)
+{
+    return AppError(StoreFault::readOnlyText(),
+                    QStringLiteral("readonly database: no history file can be made here (%1)")
+                        .arg(error.detail()),
+                    AppError::Kind::ReadOnly);
+}
 
 QString machineName()
 {
@@ -64,13 +74,25 @@ QVariant ChangeHistory::valueText(const QVariant &value)
     return value.toString();
 }
 
+// A folder that cannot be written has no history file attached: the write fails for that.
+void ChangeHistory::write(const SqlStatement &statement)
+{
+    try {
+        BoundQuery::run(m_db, statement);
+    } catch (const AppError &error) {
+        if (!onServer() && !HistoryStore::isAvailable(m_db))
+            throw readOnly(error);
+        throw;
+    }
+}
+
 void ChangeHistory::recordUpdate(Row row)
 {
     row.action = QStringLiteral("update");
     row.oldValue = valueText(row.oldValue);
     row.newValue = valueText(row.newValue);
     if (g_enabled)
-        BoundQuery::run(m_db, HistoryStatements::insert(onServer(), author(onServer()), row));
+        write(HistoryStatements::insert(onServer(), author(onServer()), row));
 }
 
 void ChangeHistory::recordInsert(Row row)
@@ -78,7 +100,7 @@ void ChangeHistory::recordInsert(Row row)
     row.action = QStringLiteral("insert");
     row.newValue = valueText(row.newValue);
     if (g_enabled)
-        BoundQuery::run(m_db, HistoryStatements::insert(onServer(), author(onServer()), row));
+        write(HistoryStatements::insert(onServer(), author(onServer()), row));
 }
 
 void ChangeHistory::recordDeletion(const QString &bank, const QString &table, const QString &rowKey,
@@ -106,10 +128,9 @@ void ChangeHistory::recordDeletion(const QString &bank, const QString &table, co
         if (column.compare(QLatin1String("indexID"), Qt::CaseInsensitive) == 0)
             account = TableNames::quote(column);
     }
-    BoundQuery::run(m_db,
-                    HistoryStatements::insertDeleted(
-                        onServer(), author(onServer()), bank, table, rowKey, account, columns,
-                        {deleteStatement.text.mid(at + where.size()), deleteStatement.values}));
+    write(HistoryStatements::insertDeleted(
+        onServer(), author(onServer()), bank, table, rowKey, account, columns,
+        {deleteStatement.text.mid(at + where.size()), deleteStatement.values}));
 }
 
 void ChangeHistory::recordEvent(const QString &action, const QString &note)
@@ -117,11 +138,18 @@ void ChangeHistory::recordEvent(const QString &action, const QString &note)
     Row row;
     row.action = action;
     row.newValue = note;
-    BoundQuery::run(m_db, HistoryStatements::insert(onServer(), author(onServer()), row));
+    write(HistoryStatements::insert(onServer(), author(onServer()), row));
 }
 
 qint64 ChangeHistory::lastId() const
 {
-    QSqlQuery query = BoundQuery::run(m_db, HistoryStatements::lastId());
-    return query.next() ? query.value(0).toLongLong() : 0;
+    try {
+        QSqlQuery query = BoundQuery::run(m_db, HistoryStatements::lastId());
+        return query.next() ? query.value(0).toLongLong() : 0;
+    } catch (const AppError &error) {
+        // Asked only by a change about to be made, which cannot be made there.
+        if (!onServer() && !HistoryStore::isAvailable(m_db))
+            throw readOnly(error);
+        throw;
+    }
 }

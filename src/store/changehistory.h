@@ -41,6 +41,7 @@ public:
 
 private:
     bool onServer() const;
+    void write(const SqlStatement &statement);
 
     QSqlDatabase m_db;
     QHash<QString, QStringList> m_columns; // by table, for deletes of many rows

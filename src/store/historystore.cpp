@@ -43,6 +43,9 @@ void HistoryStore::attachToFile(QSqlDatabase &db, const QString &dataFolder, boo
         if (!readOnly)
             runAll(db, HistoryStatements::createOnFile());
     } catch (const AppError &error) {
+        // A full disk or a file another program holds says so as it is.
+        if (error.isMachineFault())
+            throw;
         throw AppError(QStringLiteral("无法打开修改历史文件 %1，没有打开数据库。")
                            .arg(QDir::toNativeSeparators(path)),
                        error.detail(), error.kind());
