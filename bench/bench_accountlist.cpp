@@ -307,6 +307,41 @@ ListFigures measureList()
     return figures;
 }
 
+// The window opened with a cell file of 100,000 keys (one hides a column) beside the same
+// opening without one, alternating, median of each.
+void cellFileOpens()
+{
+    const QString path = Paths::cellFile(BankCode);
+    QByteArray text = "[\xe7\x94\xa8\xe6\x88\xb7\xe5\x8d\x95\xe5\x85\x83\xe6\xa0\xbc]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "\xe5\xad\x97\xe6\xae\xb5" + QByteArray::number(i) + "=1\r\n";
+    text += "\xe5\xa4\x87\xe6\xb3\xa8=\r\n"; // 备注
+    const auto openOnce = [] {
+        std::unique_ptr<AccountListWindow> form;
+        const Span span = timed([&] {
+            form = std::make_unique<AccountListWindow>(Bank{QStringLiteral("测试银行"), BankCode});
+            PaintWatch painted(form->grid()->viewport());
+            form->show();
+            painted.waitForPaint();
+        });
+        form->close();
+        return span;
+    };
+    QList<Span> with, without;
+    for (int i = 0; i < 5; ++i) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            qFatal("cannot write the cell file");
+        file.close();
+        with << openOnce();
+        QFile::remove(path);
+        without << openOnce();
+    }
+    row("window open with a cell file of 100,000 keys", median(with));
+    row("window open without a cell file", median(without));
+    ratio("  with / without the cell file", median(with), median(without), 1.5);
+}
+
 // A server figure beside SQLite's: wall time is what the clerk waits for, and the server's
 // own work is not in this process's CPU time.
 void beside(const char *what, const Span &server, const Span &sqlite)
@@ -463,6 +498,8 @@ int runSize(int accounts)
     row("find an account number near the end", f.findDigits);
     ratio("  find a number / bare read", f.findDigits, bare, 0.5);
     row("reopen the list", f.reopen);
+    if (Accounts == 100000)
+        cellFileOpens();
     std::printf("%-46s %9.1f MB\n", "resident with the bank open", f.rssOpen);
     std::printf("%-46s %9.1f MB\n", "resident before the window", rssBefore);
     std::printf("%-46s %9.1f MB\n", "resident after sort, find, reopen", f.rssEnd);

@@ -8,6 +8,9 @@
 #include "store/historystore.h"
 #include "store/interruptedimport.h"
 #include "store/paths.h"
+#include "store/snapshot.h"
+#include "store/snapshotcheck.h"
+#include "store/snapshotfolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -154,11 +157,12 @@ ImportSummary AccessImport::runLocked()
         configTemps << swap.stage(Paths::resolveIn(configDir, name));
 
     ImportSummary summary;
+    // The files replaced become a snapshot like any other, restored from 备份与恢复.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const SnapshotFolder snapshots(m_root);
     const QString backupDir =
         m_backupDir.isEmpty()
-            ? QDir(m_root).absoluteFilePath(
-                  QStringLiteral("DATA/backup-") +
-                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+            ? snapshots.finalPath(snapshots.newName(now, Snapshot::Kind::BeforeImport))
             : m_backupDir;
     bool backedUp = false;
     try {
@@ -170,6 +174,8 @@ ImportSummary AccessImport::runLocked()
         if (anyExisting) {
             swap.backUp(backupDir);
             backedUp = true;
+            const SnapshotCheck::Result counted = SnapshotCheck::count(backupDir);
+            Snapshot::writeInfo(backupDir, now, counted.banks, counted.accounts);
             summary.backupDir = backupDir;
         }
         if (!accountsTemp.isEmpty()) {

@@ -33,7 +33,7 @@ public:
     // Imports tables whose rows read differ from the rows they declare (a stale count), listing
     // them in the summary; without it such a table refuses the import (RowCountMismatch).
     void setForceRowCounts(bool force) { m_forceRowCounts = force; }
-    // Default: DATA/backup-<date-time>.
+    // Default: a 导入前 snapshot in backups/ beside DATA.
     void setBackupDir(const QString &dir) { m_backupDir = dir; }
     void setKeepGoing(AccessReader::KeepGoing keepGoing) { m_keepGoing = std::move(keepGoing); }
     void setProgress(std::function<void(const QString &)> progress)

@@ -1,6 +1,7 @@
 #include "access/importsummary.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 qint64 ImportSummary::totalRows() const
 {
@@ -48,8 +49,8 @@ QString ImportSummary::text() const
                                                      queriesSkipped.join(QStringLiteral("、"))));
     lines << QStringLiteral("复制的配置文件：%1 个").arg(configFiles.size());
     if (!backupDir.isEmpty())
-        lines << QStringLiteral(
-                     "原文件备份在：%1（要撤销这次导入，退出程序后把其中的文件复制回 DATA）")
-                     .arg(QDir::toNativeSeparators(backupDir));
+        lines << QStringLiteral("原文件备份在：%1（要撤销这次导入，在主窗口的“备份与恢复”中恢复"
+                                "这个导入前的备份，或退出程序后运行 velmora --restore-backup %2）")
+                     .arg(QDir::toNativeSeparators(backupDir), QFileInfo(backupDir).fileName());
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #include "access/sqlitefilewriter.h"
 
 #include "store/apperror.h"
+#include "store/storefault.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,9 +37,19 @@ void SqliteFileWriter::close()
 
 void SqliteFileWriter::fail(const QString &what) const
 {
-    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-    throw AppError(QStringLiteral("写入 %1 时出错（%2）：%3")
-                       .arg(QDir::toNativeSeparators(m_path), what, detail));
+    const QString said = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    throw AppError(
+        QStringLiteral("写入 %1 时出错：%2。").arg(QDir::toNativeSeparators(m_path), reason(said)),
+        what + QLatin1Char('\n') + said);
+}
+
+// A full disk and a read-only folder in plain words; SQLite says "disk I/O error" for some.
+QString SqliteFileWriter::reason(const QString &said) const
+{
+    const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
+    if (code == SQLITE_FULL)
+        return QStringLiteral("磁盘已满");
+    return StoreFault::writeReason(m_path, said);
 }
 
 void SqliteFileWriter::exec(const QString &sql)
@@ -47,8 +58,9 @@ void SqliteFileWriter::exec(const QString &sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        throw AppError(QStringLiteral("写入 %1 时出错：%2\n%3")
-                           .arg(QDir::toNativeSeparators(m_path), text, sql));
+        throw AppError(QStringLiteral("写入 %1 时出错：%2。")
+                           .arg(QDir::toNativeSeparators(m_path), reason(text)),
+                       text + QLatin1Char('\n') + sql);
     }
 }
 

@@ -27,6 +27,7 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    QString reason(const QString &said) const;
     void close();
 
     QString m_path;

@@ -69,7 +69,7 @@ void AccountListWindow::setupWindow()
     resize(934, 635);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    WindowGeometry::keep(this, objectName());
+    m_sizeRemembered = WindowGeometry::keep(this, objectName());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +260,23 @@ void AccountListWindow::FormShow()
     m_grid->setCurrentRow(0);
     m_grid->clearSelection();
     m_fieldEditors->build(m_grid);
+    showEveryEditor();
     followCurrentAccount();
+}
+
+// At its designed size a table of many fields would cut the last editors off; a size the user
+// chose stays.
+void AccountListWindow::showEveryEditor()
+{
+    const int needed = m_editorBox->geometry().top() + m_editorBox->childrenRect().bottom() + 8;
+    if (m_sizeRemembered || needed <= height())
+        return;
+    const QScreen *screen = this->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const int frame = frameGeometry().height() - height();
+    resize(width(), available.isValid() ? qMin(needed, available.height() - frame) : needed);
+    if (available.isValid())
+        move(x(), qMax(available.top(), available.center().y() - frameGeometry().height() / 2));
 }
 
 QString AccountListWindow::currentAccountNumber() const
@@ -329,7 +345,7 @@ void AccountListWindow::setupColumnsOnOpen()
     QStringList cellKeys;
     QString layoutPath;
     try {
-        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code));
+        cellKeys = CellFile::hiddenColumns(Paths::cellFile(m_bank.code), m_model->fieldNames());
         layoutPath = Paths::layoutFile(m_bank.code);
     } catch (const AppError &) {
         // A code that cannot name a file has neither file: nothing more is hidden or restored.

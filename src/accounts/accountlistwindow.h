@@ -78,6 +78,7 @@ private:
     void followCurrentAccount();
 
     void FormShow();
+    void showEveryEditor();
     bool FormClose();
     void setupColumnsOnOpen();
     void DBGridEh1CellClick();
@@ -102,4 +103,5 @@ private:
     QMenu *m_popup = nullptr;
     std::unique_ptr<AccountColumns> m_columns;
     bool m_shown = false;
+    bool m_sizeRemembered = false; // the user's own size, kept from last time
 };

@@ -1,5 +1,7 @@
 #include "accounts/fieldcaption.h"
 
+#include "widgets/plaintooltip.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -14,8 +16,10 @@ void FieldCaption::place(QLabel *label, const QString &name, int right, int minW
                colon;
         tip = name;
     }
+    // A field name is the table's: shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setToolTip(tip);
+    label->setToolTip(tip.isEmpty() ? QString() : PlainToolTip::of(tip));
     const int width = qBound(minWidth, metrics.horizontalAdvance(text), room);
     label->setGeometry(right - width, label->y(), width, label->height());
 }

@@ -73,7 +73,7 @@ void FieldEditorPanel::build(AccountGrid *grid)
     int row = 1;
     for (int field = 0; field < model->columnCount(); ++field) {
         if (field < columns && !header->isSectionHidden(field))
-            addRow(model, field, row++);
+            row += addRow(model, field, row);
     }
     setEditMode(false);
 
@@ -95,7 +95,7 @@ void FieldEditorPanel::setupMapper(AccountTableModel *model)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 }
 
-void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
+int FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
 {
     const int top = RowHeight * row;
 
@@ -119,6 +119,8 @@ void FieldEditorPanel::addRow(AccountTableModel *model, int field, int row)
     m_mapper->addMapping(editor, field);
     editor->show();
     m_editors << editor;
+    // The next field starts below the memo, not under it.
+    return memo ? (MemoHeight + RowHeight - 1) / RowHeight : 1;
 }
 
 QWidget *FieldEditorPanel::createEditor(AccountTableModel *model, int field)

@@ -54,7 +54,8 @@ private:
     void setupTitle();
     void setupFrame();
     void setupMapper(AccountTableModel *model);
-    void addRow(AccountTableModel *model, int field, int row);
+    // The rows it takes: a memo more than one.
+    int addRow(AccountTableModel *model, int field, int row);
     QWidget *createEditor(AccountTableModel *model, int field);
     void followRow(int row);
     void showMoneyFor(bool editing);

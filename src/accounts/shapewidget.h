@@ -12,8 +12,6 @@ class ShapeWidget : public QWidget
 public:
     ShapeWidget(const QColor &penColor, int penWidth, QWidget *parent = nullptr);
 
-    QColor penColor() const { return m_penColor; }
-    int penWidth() const { return m_penWidth; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -76,6 +76,7 @@ void StatementPane::setReadOnly()
 void StatementPane::setupTotals()
 {
     m_totals = new QLabel(this);
+    m_totals->setTextFormat(Qt::PlainText); // a failure's text may quote stored names
     m_totals->setObjectName(QStringLiteral("StatementTotals"));
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(m_totals);

@@ -43,7 +43,6 @@ public:
     qreal lineHeight() const { return m_line; }
     qreal padding() const { return m_padding; }
     qreal headingHeight() const { return m_headingHeight; }
-    qreal fieldsHeight() const { return m_fieldsHeight; }
     int fieldsPerLine() const { return m_fieldsPerLine; }
     const QList<qreal> &columnWidths() const { return m_widths; }
     const QStringList &columnTotals() const { return m_totals; }

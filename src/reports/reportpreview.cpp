@@ -6,6 +6,7 @@
 #include "reports/reportpainter.h"
 #include "reports/reportpdf.h"
 #include "reports/savefolder.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,8 +39,7 @@ void addSavePdf(QPrintPreviewDialog *dialog, const ReportDocument &document,
         SaveFolder::remember(path);
         const QString error = ReportPdf::write(document, path);
         if (!error.isEmpty())
-            QMessageBox::warning(dialog, QStringLiteral("保存 PDF"),
-                                 QStringLiteral("PDF 没有保存。\n%1").arg(error));
+            ShowWarning(dialog, QStringLiteral("PDF 没有保存。\n%1").arg(error));
         else if (saved)
             saved(dialog, path);
     });

@@ -109,6 +109,29 @@ void drawDatabase(QPainter &p)
     p.drawArc(QRectF(6, 12, 20, 8), 180 * 16, 180 * 16);
 }
 
+// An arrow turning back round a small database: the way back to an earlier state.
+void drawBackup(QPainter &p)
+{
+    const QColor blue(40, 110, 190);
+    p.setPen(pen(blue, 2.5));
+    p.setBrush(Qt::NoBrush);
+    // Round from the top, counter-clockwise, leaving a gap before the arrow's head.
+    p.drawArc(QRectF(4, 4, 24, 24), 150 * 16, 300 * 16);
+    QPainterPath head;
+    head.moveTo(9, 4);
+    head.lineTo(16, 0);
+    head.lineTo(16, 8);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPath(head);
+    p.setPen(pen(Ink, 1.5));
+    p.setBrush(QColor(220, 228, 240));
+    p.drawRect(QRectF(11, 14, 10, 7));
+    p.drawEllipse(QRectF(11, 11, 10, 5));
+    p.drawArc(QRectF(11, 18.5, 10, 5), 180 * 16, 180 * 16);
+}
+
 void drawHelp(QPainter &p)
 {
     p.setPen(pen(Qt::white, 2.5));
@@ -169,6 +192,9 @@ QPixmap Artwork::picture(Picture which)
         break;
     case Picture::Database:
         drawDatabase(p);
+        break;
+    case Picture::Backup:
+        drawBackup(p);
         break;
     case Picture::Help:
         drawHelp(p);

@@ -17,6 +17,7 @@ public:
         Import,
         ContactUs,
         Database,
+        Backup,
         Help,  // top band, drawn light for the teal background
         Phone, // top band
         Exit,  // top band

@@ -59,38 +59,62 @@ void print(FILE *stream, const QString &text)
 const QList<CommandLine::Option> &CommandLine::options()
 {
     static const QList<Option> table = {
-        {QStringLiteral("help"), QStringLiteral("h"), {}, QStringLiteral("显示此帮助并退出")},
-        {QStringLiteral("version"), {}, {}, QStringLiteral("显示版本并退出")},
+        {QStringLiteral("help"),
+         QStringLiteral("h"),
+         {},
+         QStringLiteral("显示此帮助并退出"),
+         false,
+         {}},
+        {QStringLiteral("version"), {}, {}, QStringLiteral("显示版本并退出"), false, {}},
         {QStringLiteral("import-access"),
          {},
          QStringLiteral("文件夹"),
          QStringLiteral("从旧程序的文件夹（含 DATA 和 Config，或放着两个数据库文件）导入，"
                         "不打开窗口"),
-         true},
+         true,
+         {}},
         {QStringLiteral("replace"),
          {},
          {},
-         QStringLiteral("与 --import-access 一起：替换已有的数据库，原文件先备份到 "
-                        "DATA/backup-<时间>"),
-         true},
+         QStringLiteral("与 --import-access 一起：替换已有的数据库，原文件先存为导入前的备份"
+                        "（backups/<时间>-import）"),
+         true,
+         {}},
         {QStringLiteral("force-row-counts"),
          {},
          {},
          QStringLiteral("与 --import-access 一起：表里读到的行数与文件记下的不符时照样导入，"
                         "摘要里列出这些表"),
-         true},
+         true,
+         {}},
+        {QStringLiteral("data"),
+         {},
+         QStringLiteral("文件夹"),
+         QStringLiteral("与 --import-access、--list-backups、--restore-backup 或 --history "
+                        "一起：用这个程序文件夹，而不是本程序的数据文件夹"),
+         true,
+         QStringLiteral("--import-access、--list-backups、--restore-backup 或 --history")},
+        {QStringLiteral("list-backups"),
+         {},
+         {},
+         QStringLiteral("列出本机数据文件的备份，新的在前，每行以制表符分隔：名称、时间、类型、"
+                        "字节数、位置；不打开窗口"),
+         true,
+         QStringLiteral("--list-backups")},
+        {QStringLiteral("restore-backup"),
+         {},
+         QStringLiteral("名称"),
+         QStringLiteral("用这个备份替换本机的数据文件（先存一个恢复前的备份）；程序运行时不能"
+                        "恢复；不打开窗口"),
+         true,
+         QStringLiteral("--restore-backup")},
         {QStringLiteral("history"),
          {},
          QStringLiteral("[银行编码 [用户编号]]"),
          QStringLiteral("按时间先后打印修改历史，每行一次修改，制表符分隔：时间、操作人、银行、"
                         "表、键、操作、字段、原值、新值；程序运行时也可用，不打开窗口"),
-         true},
-        {QStringLiteral("data"),
-         {},
-         QStringLiteral("文件夹"),
-         QStringLiteral("与 --import-access 或 --history 一起：用这个程序文件夹，而不是本程序的"
-                        "数据文件夹"),
-         true},
+         true,
+         QStringLiteral("--history")},
     };
     return table;
 }
@@ -143,7 +167,10 @@ void CommandLine::take(const QStringList &arguments)
             return;
         }
         if (option->importOnly) {
-            m_error = QStringLiteral("选项 --%1 只能与 --import-access 一起用").arg(option->name);
+            m_error = QStringLiteral("选项 --%1 只能与 %2 一起用")
+                          .arg(option->name, option->goesWith.isEmpty()
+                                                 ? QStringLiteral("--import-access")
+                                                 : option->goesWith);
             return;
         }
         if (option->valueName.isEmpty()) {

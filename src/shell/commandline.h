@@ -19,7 +19,8 @@ public:
         QString shortName;
         QString valueName;
         QString description;
-        bool importOnly = false;
+        bool importOnly = false; // read by a command of its own, only beside it
+        QString goesWith;        // that command, when not --import-access
     };
     static const QList<Option> &options();
 

@@ -4,6 +4,7 @@
 #include "banks/bankdialog.h"
 #include "shell/aboutbox.h"
 #include "shell/accessoffer.h"
+#include "shell/backupwindow.h"
 #include "shell/badpictures.h"
 #include "shell/bannerpanel.h"
 #include "shell/catalogueopener.h"
@@ -186,6 +187,10 @@ void MainWindow::setupCommandColumn()
                                    QStringLiteral("设置数据库"), 330, Artwork::Picture::Database);
     connect(data, &QToolButton::clicked, this,
             VelmoraApplication::guarded(this, &MainWindow::DataButtonClick));
+    QToolButton *backup = addCommand(column, QStringLiteral("BackupRestoreButton"),
+                                     QStringLiteral("备份与恢复"), 395, Artwork::Picture::Backup);
+    connect(backup, &QToolButton::clicked, this,
+            VelmoraApplication::guarded(this, &MainWindow::BackupButtonClick));
     column->setMinimumHeight(column->childrenRect().bottom() + 1); // no command cut off
 }
 
@@ -549,6 +554,20 @@ void MainWindow::DataButtonClick()
     m_lastUseButton->setText(QStringLiteral("最近使用"));
     readLastBank();
     loadCategory(m_category);
+}
+
+void MainWindow::BackupButtonClick()
+{
+    BackupWindow window(this);
+    // The restored files may lack the bank chosen before.
+    connect(&window, &BackupWindow::restored, this, [this] {
+        m_dataStateKnown = false;
+        m_lastBank.reset();
+        m_lastUseButton->setText(QStringLiteral("最近使用"));
+        readLastBank();
+        loadCategory(m_category);
+    });
+    window.exec();
 }
 
 void MainWindow::exitClicked()

@@ -65,6 +65,7 @@ private:
     void ListView1SelectItem(QListWidgetItem *item, bool selected);
     void LastUseButtonClick();
     void DataButtonClick();
+    void BackupButtonClick();
     void exitClicked();
     void refreshTitle();
 

@@ -2,7 +2,9 @@
 
 #include "access/importcommand.h"
 #include "reports/savefolder.h"
+#include "shell/backupcommand.h"
 #include "shell/commandline.h"
+#include "shell/dailysnapshot.h"
 #include "shell/fontconfigwarmup.h"
 #include "shell/historycommand.h"
 #include "shell/instanceguard.h"
@@ -13,6 +15,7 @@
 #include "store/databaseconnections.h"
 #include "store/datafolder.h"
 #include "store/datalock.h"
+#include "store/historyhooks.h"
 #include "store/interruptedimport.h"
 #include "store/paths.h"
 #include "widgets/fonts.h"
@@ -81,10 +84,14 @@ bool mayEndProcess(ApplicationEnd end)
 int runApplication(int argc, char *argv[], ApplicationEnd end)
 {
     // The command line comes first: an import needs no window and no display.
+    // A restore, from the window or the command line, counts and records in the history.
+    HistoryHooks::install();
     if (ImportCommand::isRequested(argc, argv))
         return ImportCommand::run(argc, argv);
     if (HistoryCommand::isRequested(argc, argv))
         return HistoryCommand::run(argc, argv);
+    if (BackupCommand::isRequested(argc, argv))
+        return BackupCommand::run(argc, argv);
 
     // Before any application object: help and version need no display and no lock.
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
@@ -140,6 +147,9 @@ int runApplication(int argc, char *argv[], ApplicationEnd end)
             mainForm->showMaximized();
         if (!settled.isEmpty())
             Messages::showStatusNote(settled);
+        // The day's snapshot waits for the window: a start is not held up by it.
+        DailySnapshot daily(Paths::dataDir());
+        daily.startLater();
         exitCode = app.exec();
         WindowGeometry::save(mainForm.get(), mainForm->objectName());
         DatabaseConnections::release();

@@ -18,8 +18,8 @@ bool TemplateImport::run(QWidget *owner, const std::function<void()> &releaseFil
     import.setSources(AccessImport::locate(folder)); // AppError names what is missing
     const QString question =
         QStringLiteral(
-            "导入会替换本程序的数据库：\n%1\n%2\n原文件先备份到 DATA 下的 backup-日期时间 "
-            "文件夹。继续吗？")
+            "导入会替换本程序的数据库：\n%1\n%2\n原文件先存为一个“导入前”的备份，可在“备份与恢复”"
+            "中恢复。继续吗？")
             .arg(QDir::toNativeSeparators(import.accountsTarget()),
                  QDir::toNativeSeparators(import.catalogueTarget()));
     if (!Messages::askOkCancel(owner, question))

@@ -8,7 +8,10 @@
 class CellFile
 {
 public:
-    static QStringList hiddenColumns(const QString &path); // empty for a missing file or section
+    // The keys, as the file spells them, that name one of these fields; empty for a missing
+    // file or section. A file of millions of keys is read through once, keeping none of them
+    // but these.
+    static QStringList hiddenColumns(const QString &path, const QStringList &fieldNames);
 
     // Field names may carry stray blanks or control characters from the database; keys may
     // differ in letter case.

@@ -23,7 +23,6 @@ public:
     bool isOpen() const { return m_open; }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int recordCount() const { return int(m_rows.size()); }
-    int recNo() const { return eof() ? 0 : m_current + 1; } // 1-based; 0 with no current row
     bool eof() const { return m_current >= m_rows.size(); }
 
     void first() { m_current = 0; }
@@ -31,7 +30,6 @@ public:
     void last() { m_current = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1; }
 
     const QStringList &fieldNames() const { return m_fields; }
-    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QVariant value(const QString &name) const;
     QString text(const QString &name) const;   // NULL reads as empty text
     qint64 integer(const QString &name) const; // throws AppError when not a whole number

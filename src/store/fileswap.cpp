@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/filesync.h"
+#include "store/storefault.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,8 @@ void FileSwap::backUp(const QString &backupDir)
         if (!QDir().mkpath(QFileInfo(copy).absolutePath()) ||
             !FileSync::copyWhole(entry.target, copy, &error)) {
             QDir(partial).removeRecursively();
-            throw AppError(QStringLiteral("无法备份 %1：%2").arg(native(entry.target), error));
+            throw AppError(QStringLiteral("无法备份 %1：%2。未做任何改动。")
+                               .arg(native(entry.target), StoreFault::writeReason(copy, error)));
         }
         entry.backup = backupPathFor(m_root, backupDir, entry.target);
     }
@@ -83,6 +85,19 @@ void FileSwap::backUp(const QString &backupDir)
         throw AppError(QStringLiteral("无法建立备份文件夹 %1。").arg(native(backupDir)));
     }
     FileSync::syncFolder(QFileInfo(backupDir).absolutePath());
+}
+
+void FileSwap::useBackup(const QString &backupDir)
+{
+    for (Entry &entry : m_entries) {
+        if (!QFileInfo(entry.target).isFile())
+            continue;
+        const QString copy = backupPathFor(m_root, backupDir, entry.target);
+        if (!QFileInfo(copy).isFile())
+            throw AppError(QStringLiteral("备份 %1 里没有 %2，未替换任何文件。")
+                               .arg(native(backupDir), native(entry.target)));
+        entry.backup = copy;
+    }
 }
 
 void FileSwap::commit()

@@ -23,6 +23,9 @@ public:
     // Copies every staged target that exists to backupDir (created whole or not at all).
     // Call after staging, before commit(). Throws AppError.
     void backUp(const QString &backupDir);
+    // Instead of backUp(): backupDir already holds a copy of every staged target that exists
+    // (a snapshot). Throws AppError when one is missing.
+    void useBackup(const QString &backupDir);
     // Syncs the temporary files, writes the journal, renames, removes the journal.
     void commit();
     void discard(); // nothing once the journal is written

@@ -101,3 +101,29 @@ void HistoryStore::appendToFile(const QString &dataFolder, const QString &action
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+std::optional<qint64> HistoryStore::countInFile(const QString &dataFolder, const QDateTime &since)
+{
+    const QString path = QDir(dataFolder).absoluteFilePath(HistoryStatements::fileName());
+    if (!QFileInfo::exists(path))
+        return 0;
+    std::optional<qint64> count;
+    const QString name = QStringLiteral("velmora-history-count");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            try {
+                BoundQuery::run(db, HistoryStatements::attach(path));
+                QSqlQuery query = BoundQuery::run(
+                    db, HistoryStatements::countSince(HistoryStatements::timeText(since)));
+                if (query.next())
+                    count = query.value(0).toLongLong();
+            } catch (const AppError &) {
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // Where the change history lives, set up on each connection as it opens: on the files, a
 // database of its own in the data folder (history.db), attached to the accounts and catalogue
@@ -24,6 +26,9 @@ public:
     // connection was open (`import`, `restore`). A history that cannot be written is passed
     // over: the files are replaced by then, and saying so would tell of a failure that is none.
     static void appendToFile(const QString &dataFolder, const QString &action, const QString &note);
+    // How many changes the data folder's history holds from that moment on; nothing when it
+    // cannot be read.
+    static std::optional<qint64> countInFile(const QString &dataFolder, const QDateTime &since);
     // Whether the connection has a history to read.
     static bool isAvailable(const QSqlDatabase &db);
 };

@@ -13,18 +13,6 @@ QChar foldAscii(QChar c)
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
 }
 
-// Windows compares profile names ignoring the case of ASCII letters only.
-bool sameName(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldAscii(a.at(i)) != foldAscii(b.at(i)))
-            return false;
-    }
-    return true;
-}
-
 bool breaksLine(const QString &text)
 {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
@@ -156,6 +144,17 @@ QString IniFile::value(const QString &section, const QString &key,
 bool IniFile::contains(const QString &section, const QString &key) const
 {
     return findKey(findSection(section), key) >= 0;
+}
+
+bool IniFile::sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldAscii(a.at(i)) != foldAscii(b.at(i)))
+            return false;
+    }
+    return true;
 }
 
 QStringList IniFile::keys(const QString &section) const

@@ -31,6 +31,8 @@ public:
     // A key survives a write and a read only when it is not empty, holds no '=' and no line
     // break or NUL, and does not start like a comment or a section line.
     static bool isWritableKey(const QString &key);
+    // Windows compares profile names ignoring the case of ASCII letters only.
+    static bool sameName(const QString &a, const QString &b);
 
 private:
     enum class Kind

@@ -2,6 +2,7 @@
 
 #include "store/fileswap.h"
 #include "store/paths.h"
+#include "store/snapshotfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,8 @@ QString InterruptedImport::settle(const QString &root)
     bool removed = removeMatching(data, temp, QDir::Files);
     removed |= removeMatching(config, temp, QDir::Files);
     removed |= removeMatching(data, QStringLiteral("backup-*.partial"), QDir::Dirs);
+    // Snapshots (the import's own among them) that never got their name: nothing to tell.
+    SnapshotFolder(root).removeLeftovers();
     if (!done.isEmpty())
         return done;
     return removed ? QStringLiteral("已清除上次中断的导入留下的临时文件；数据库文件未受影响。")

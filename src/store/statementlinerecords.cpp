@@ -12,8 +12,10 @@
 #include "store/tablenames.h"
 #include "store/transaction.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 StatementLineRecords::StatementLineRecords(QString connectionName, QString bankCode)
     : m_connection(std::move(connectionName)), m_bankCode(std::move(bankCode))
@@ -80,6 +82,33 @@ StatementLineRecords::Totals StatementLineRecords::totals(qint64 accountNumber,
         totals.sums << (sum.isNull() ? QVariant(0) : sum);
     }
     return totals;
+}
+
+StatementLineRecords::Lines StatementLineRecords::allLines(qint64 accountNumber) const
+{
+    const QString table = TableNames::statementLineTable(m_bankCode);
+    QHash<QString, FieldKind> kinds;
+    for (const ColumnFact &column : ColumnFacts::read(m_connection, table))
+        kinds.insert(column.name, FieldKinds::fromDeclaredType(column.declaredType));
+    QSqlDatabase db = Connection::open(m_connection);
+    QSqlQuery query = BoundQuery::run(
+        db, Statements::statementLines(SqlDialect::of(db), m_bankCode, rowKey(db), accountNumber));
+    const QSqlRecord record = query.record();
+    Lines lines;
+    for (int column = 0; column < record.count(); ++column) {
+        lines.fields << record.fieldName(column);
+        lines.kinds << kinds.value(record.fieldName(column), FieldKind::Other);
+    }
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(record.count());
+        for (int column = 0; column < record.count(); ++column)
+            row << StoredValue::fromDriver(query.value(column));
+        lines.rows << row;
+    }
+    if (query.lastError().isValid())
+        throw AppError(query.lastError().text());
+    return lines;
 }
 
 QList<QVariant> StatementLineRecords::closing(qint64 accountNumber, const QStringList &fields) const

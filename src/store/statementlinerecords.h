@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/fieldkind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,16 @@ public:
     Totals totals(qint64 accountNumber, const QStringList &sumFields) const;
     // The given columns of the account's last line by date, then key; nulls without lines.
     QList<QVariant> closing(qint64 accountNumber, const QStringList &fields) const;
+
+    // The account's lines whole, in key order (of two lines of one day the later one is the
+    // later row), every column with its kind, for a printout.
+    struct Lines
+    {
+        QStringList fields;
+        QList<FieldKind> kinds;
+        QList<QList<QVariant>> rows; // raw, as the table holds them
+    };
+    Lines allLines(qint64 accountNumber) const;
 
 private:
     QString rowKey(const QSqlDatabase &db) const;

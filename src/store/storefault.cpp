@@ -104,7 +104,9 @@ QString StoreFault::missingFileText(const QString &file)
 
 QString StoreFault::damagedText(const QString &file)
 {
-    return QStringLiteral("数据文件已损坏或不是数据库：%1").arg(nativeName(file));
+    return QStringLiteral(
+               "数据文件已损坏或不是数据库：%1\n可以在主窗口的“备份与恢复”中恢复一个备份。")
+        .arg(nativeName(file));
 }
 
 QString StoreFault::missingTableText(const QString &table)
@@ -249,6 +251,22 @@ AppError StoreFault::fromFileWrite(const QString &path, const QString &errorStri
     return AppError(otherText, errorString);
 }
 
+QString StoreFault::writeReason(const QString &path, const QString &errorString)
+{
+    // The folder may not have been made: ask the nearest one that is there.
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QStorageInfo volume(folder);
+    if (errorString.contains(qt_error_string(ENOSPC)) ||
+        (volume.isValid() && !volume.isReadOnly() && volume.bytesAvailable() == 0))
+        return QStringLiteral("磁盘已满");
+    if (errorString.contains(qt_error_string(EROFS)) ||
+        !isWritable(QDir(folder).filePath(QStringLiteral("x"))))
+        return QStringLiteral("文件夹 %1 是只读的").arg(QDir::toNativeSeparators(folder));
+    return errorString.isEmpty() ? QStringLiteral("系统没有说明原因") : errorString;
+}
+
 bool StoreFault::isWritable(const QString &file)
 {
     const QFileInfo info(file);
@@ -257,8 +275,8 @@ bool StoreFault::isWritable(const QString &file)
         return false;
     if (info.exists() && !info.isWritable())
         return false;
-    // Root passes the permission bits, but not a read-only mount. One call asks the mount the
-    // folder lies on; finding it by name would read the whole mount table at every open.
+        // Root passes the permission bits, but not a read-only mount. One call asks the mount the
+        // folder lies on; finding it by name would read the whole mount table at every open.
 #ifdef Q_OS_UNIX
     struct statvfs volume = {};
     if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &volume) == 0)

@@ -30,6 +30,10 @@ public:
     static AppError fromFileWrite(const QString &path, const QString &errorString,
                                   const QString &otherText);
 
+    // Why a file could not be written, in a few words for the middle of a sentence: the disk is
+    // full, the folder is read-only, else what the system said (never nothing).
+    static QString writeReason(const QString &path, const QString &errorString);
+
     // Whether the program may write the file and create files beside it (SQLite's journal).
     static bool isWritable(const QString &file);
 

@@ -70,10 +70,11 @@ void WindowGeometry::save(const QWidget *window, const QString &key)
     settings.setValue(QStringLiteral("maximized"), maximized);
 }
 
-void WindowGeometry::keep(QWidget *window, const QString &key)
+bool WindowGeometry::keep(QWidget *window, const QString &key)
 {
-    restore(window, key);
+    const bool restored = restore(window, key);
     new GeometryKeeper(window, key);
+    return restored;
 }
 
 bool WindowGeometry::fitsAScreen(const QRect &geometry)

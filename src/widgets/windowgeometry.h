@@ -17,8 +17,8 @@ public:
     // any more (a monitor was taken away, say), and the window keeps its own.
     static bool restore(QWidget *window, const QString &key);
     static void save(const QWidget *window, const QString &key);
-    // Restores now and saves whenever the window is hidden or closed.
-    static void keep(QWidget *window, const QString &key);
+    // Restores now (true when it did) and saves whenever the window is hidden or closed.
+    static bool keep(QWidget *window, const QString &key);
 
     static bool fitsAScreen(const QRect &geometry);
 };

@@ -7,6 +7,8 @@
 #include "store/connection.h"
 #include "store/datalock.h"
 #include "store/fieldkind.h"
+#include "store/snapshotfolder.h"
+#include "store/snapshotrestore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -267,13 +269,29 @@ void TestAccessImport::existingDatabases_refusedWithoutReplace_keptInBackupWithI
              (QStringList{QStringLiteral("BankSQL.MDB"), QStringLiteral("myDB.mdb")}));
 
     const ImportSummary summary = importInto(fixture, old.dir(), true);
-    QVERIFY(summary.backupDir.contains(QStringLiteral("DATA/backup-")));
+    // The replaced files are a snapshot like any other, listed and restorable.
+    QVERIFY(summary.backupDir.contains(QStringLiteral("/backups/")));
+    const QList<Snapshot> snapshots = SnapshotFolder(fixture.dir()).list();
+    QCOMPARE(snapshots.size(), 1);
+    QCOMPARE(snapshots.first().kind, Snapshot::Kind::BeforeImport);
+    QCOMPARE(snapshots.first().path, summary.backupDir);
+    QVERIFY(snapshots.first().accounts >= 0);
     QFile backup(summary.backupDir + QStringLiteral("/myDB.mdb"));
     QVERIFY(backup.open(QIODevice::ReadOnly));
     QCOMPARE(backup.readAll(), accountsBefore);
     QVERIFY(QFile::exists(summary.backupDir + QStringLiteral("/BankSQL.MDB")));
     fixture.connect();
     QCOMPARE(one(accounts(), QStringLiteral("SELECT count(*) FROM T_MoneyConfig")).toInt(), 17);
+
+    // Restoring that snapshot undoes the import.
+    SnapshotRestore::check(snapshots.first());
+    SnapshotRestore(fixture.dir()).swapIn(snapshots.first(), std::nullopt, [] {
+        Connection::release(Connection::accountsName());
+        Connection::release(Connection::catalogueName());
+    });
+    QFile restored(fixture.path(QStringLiteral("DATA/myDB.mdb")));
+    QVERIFY(restored.open(QIODevice::ReadOnly));
+    QCOMPARE(restored.readAll(), accountsBefore);
 }
 
 void TestAccessImport::oldFolder_withOneFileMissing_namesItAndChangesNothing()

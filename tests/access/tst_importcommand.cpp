@@ -1,34 +1,17 @@
+#include "commandrun.h"
 #include "oldprogram.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CommandRun;
 
-// The program as an administrator runs it: no display, no platform plugin chosen.
 Outcome runProgram(const QStringList &arguments)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    program.setProcessEnvironment(environment);
-    program.start(qEnvironmentVariable("VELMORA_TEST_BIN"), arguments);
-    if (!program.waitForFinished(60000))
-        return {};
-    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
-            QString::fromLocal8Bit(program.readAllStandardOutput()),
-            QString::fromLocal8Bit(program.readAllStandardError())};
+    return CommandRun::of(arguments);
 }
 } // namespace
 
@@ -64,9 +47,11 @@ void TestImportCommand::importAccess_withoutDisplay_convertsAndSummarises()
         runProgram({QStringLiteral("--import-access"), old.dir(), QStringLiteral("--replace"),
                     QStringLiteral("--data"), target.path()});
     QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.err));
-    const QStringList backups = QDir(target.filePath(QStringLiteral("DATA")))
-                                    .entryList({QStringLiteral("backup-*")}, QDir::Dirs);
+    const QStringList backups = QDir(target.filePath(QStringLiteral("backups")))
+                                    .entryList({QStringLiteral("*-import")}, QDir::Dirs);
     QCOMPARE(backups.size(), 1);
+    QVERIFY2(replaced.out.contains(QStringLiteral("--restore-backup ") + backups.first()),
+             qPrintable(replaced.out));
 }
 
 void TestImportCommand::importAccess_refusals_exitOneAndSayWhy_data()

@@ -137,7 +137,9 @@ void TestImportKill::import_killedAtAnyMoment_leavesBeforeOrAfter()
                     .entryList({QStringLiteral("*.swap-new"), QStringLiteral("*.partial")},
                                QDir::AllEntries | QDir::Hidden) +
                 QDir(root + QStringLiteral("/Config"))
-                    .entryList({QStringLiteral("*.swap-new")}, QDir::Files | QDir::Hidden);
+                    .entryList({QStringLiteral("*.swap-new")}, QDir::Files | QDir::Hidden) +
+                QDir(root + QStringLiteral("/backups"))
+                    .entryList({QStringLiteral("*.partial")}, QDir::Dirs | QDir::Hidden);
             if (!leftovers.isEmpty())
                 return QStringLiteral("left behind: %1").arg(leftovers.join(QLatin1Char(' ')));
             const QString accounts = stateOf(root + QStringLiteral("/DATA/myDB.mdb"),
@@ -151,10 +153,7 @@ void TestImportKill::import_killedAtAnyMoment_leavesBeforeOrAfter()
                     .arg(accounts, catalogue, cell);
             ++(accounts == QStringLiteral("before") ? before : after);
             // Back to before for the next round.
-            const QStringList backups = QDir(root + QStringLiteral("/DATA"))
-                                            .entryList({QStringLiteral("backup-*")}, QDir::Dirs);
-            for (const QString &backup : backups)
-                QDir(root + QStringLiteral("/DATA/") + backup).removeRecursively();
+            QDir(root + QStringLiteral("/backups")).removeRecursively();
             writeBefore(root);
             return {};
         });

@@ -108,6 +108,7 @@ private slots:
     void cleanup();
 
     void window_partsAndGeometry();
+    void columns_firstWidthsFitShownValues();
     void columns_keysAndCellFileHidden_data();
     void columns_keysAndCellFileHidden();
     void cells_currencyWithLocaleSeparators_data();
@@ -205,6 +206,30 @@ void BankOptionFormTest::window_partsAndGeometry()
         QVERIFY2(b->parentWidget()->geometry().right() < form->width(), qPrintable(name));
     }
     QCOMPARE(editors->width(), 282);
+}
+
+void BankOptionFormTest::columns_firstWidthsFitShownValues()
+{
+    // Values wider than their titles, one past the column cap.
+    QStringList columns;
+    for (int i = 1; i <= 3; ++i)
+        columns << QStringLiteral("字段%1 TEXT").arg(i);
+    TestDb::exec("CREATE TABLE \"帐户_B03\" (ID INTEGER PRIMARY KEY, indexID INTEGER, 户名 TEXT, "
+                 "余额 CURRENCY, " +
+                 columns.join(", ") + ")");
+    TestDb::exec("INSERT INTO \"帐户_B03\" (indexID, 户名, 余额, 字段1) VALUES (1, '新客户甲', "
+                 "1000000.05, '" +
+                 QString(80, QChar(0x6C49)) + "')");
+    MessageCatcher catcher;
+    auto form = openWindow("B03");
+    const AccountGrid *grid = form->grid();
+    for (const QString &field : {"户名", "余额", "字段1"}) {
+        const int column = columnOf(grid, field);
+        const QString text = grid->rowDelegate()->cellText(grid->model()->index(0, column));
+        const int wanted = grid->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(grid->columnWidth(column) >= qMin(wanted, 240), qPrintable(field));
+    }
+    QCOMPARE(catcher.texts(), QStringList());
 }
 
 void BankOptionFormTest::columns_keysAndCellFileHidden_data()

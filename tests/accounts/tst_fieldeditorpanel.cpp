@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -44,7 +45,9 @@ const char Accounts[] =
     "(12, '乙', 0, NULL, 0, 'memo b'), (13, NULL, NULL, NULL, NULL, NULL), "
     "(14, '丁', 4, NULL, 0, NULL);\n"
     "CREATE TABLE \"帐户_P05\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
-    "统一社会信用代码 TEXT, 户名 TEXT, \"Account holder's registered name\" TEXT);\n";
+    "统一社会信用代码 TEXT, 户名 TEXT, \"Account holder's <b>registered</b> name\" TEXT);\n"
+    "CREATE TABLE \"帐户_P06\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, indexID INTEGER, "
+    "备注 TEXT, 户名 TEXT);\n";
 
 QVariant storedP04(const QString &field, int indexId)
 {
@@ -175,6 +178,9 @@ void FieldEditorPanelTest::build_oneRowPerShownField_data()
     QTest::newRow("date-time 备注")
         << "P03" << QByteArray()
         << QStringList{"FEdit2 datetime 95,23 170x20 备注:", "FEdit3 line 95,46 170x20 户名:"};
+    QTest::newRow("a field after the memo starts below it")
+        << "P06" << QByteArray()
+        << QStringList{"FEdit2 memo 95,23 170x60 备注:", "FEdit3 line 95,92 170x20 户名:"};
 }
 
 void FieldEditorPanelTest::build_oneRowPerShownField()
@@ -331,7 +337,9 @@ void FieldEditorPanelTest::build_longCaptionsCutAtTheEndWithTooltip()
     MessageCatcher catcher;
     auto form = openWindow("P05");
     QGroupBox *panel = form->editorPanel();
-    const QStringList fields = {"统一社会信用代码", "户名", "Account holder's registered name"};
+    // Names are the table's: markup in one shows as written, in the caption and its tip.
+    const QStringList fields = {"统一社会信用代码", "户名",
+                                "Account holder's <b>registered</b> name"};
     for (int i = 0; i < fields.size(); ++i) {
         auto *label = panel->findChild<QLabel *>(QStringLiteral("FLabel%1").arg(i + 2));
         QVERIFY(label);
@@ -344,7 +352,10 @@ void FieldEditorPanelTest::build_longCaptionsCutAtTheEndWithTooltip()
             QVERIFY(label->toolTip().isEmpty());
             continue;
         }
-        QCOMPARE(label->toolTip(), fields[i]);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QTextDocument tip;
+        tip.setHtml(label->toolTip());
+        QCOMPARE(tip.toPlainText(), fields[i]);
         QVERIFY2(label->text().endsWith(QStringLiteral("…:")), qPrintable(label->text()));
         QVERIFY(fields[i].startsWith(label->text().chopped(2)));
         QVERIFY(label->text().size() > 3); // the start of the name is kept

@@ -533,9 +533,10 @@ void HostileDataTest::accounts_nonNumericNumbers_data()
         << "三"
         << "CopyButton" << QStringList() << accounts + QStringList{"4|三"}
         << lines + QStringList{"4|l3"} << money + QStringList{"B01|4"};
+    // Kept by 保存: left untouched, a new account goes again at the close.
     QTest::newRow("new numbers past the others")
         << "一"
-        << "NewButton" << QStringList() << accounts + QStringList{"4|NULL"} << lines
+        << "NewButton+SaveButton" << QStringList() << accounts + QStringList{"4|NULL"} << lines
         << money + QStringList{"B01|4"};
     QTest::newRow("delete of a lettered number")
         << "字母"
@@ -566,7 +567,8 @@ void HostileDataTest::accounts_nonNumericNumbers()
     program.start();
     QVERIFY(program.openLastBank([&](AccountListWindow *window) {
         select(window, rowOf(window, "户名", selected));
-        TestWidgets::button(window, command.toLatin1())->click();
+        for (const QString &button : command.split('+'))
+            TestWidgets::button(window, button.toLatin1())->click();
         window->close();
     }));
     QCOMPARE(program.catcher.texts(), boxes);

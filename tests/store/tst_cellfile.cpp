@@ -32,16 +32,23 @@ private slots:
             fileWith(QStringLiteral("B01Cell.ini"),
                      QStringLiteral("[其他]\r\n开户行=\r\n[用户单元格]\r\nRemark=\r\n"
                                     "余额=1\r\n;注释=\r\nremark=\r\n"));
-        QCOMPARE(CellFile::hiddenColumns(path), QStringList({"Remark", "余额"}));
+        // Only keys naming a field of the table count; alike keys once, as first spelt.
+        QCOMPARE(CellFile::hiddenColumns(path, {"REMARK ", "余额", "开户行", "户名"}),
+                 QStringList({"Remark", "余额"}));
+        // Old Mac line ends, and a later section of the same name is not read.
+        const QString crOnly =
+            fileWith(QStringLiteral("B03Cell.ini"),
+                     QStringLiteral("[用户单元格]\r户名=\r[其他]\r余额=\r[用户单元格]\r余额=\r"));
+        QCOMPARE(CellFile::hiddenColumns(crOnly, {"户名", "余额"}), QStringList({"户名"}));
     }
 
     void hiddenColumns_missingFileOrSection_hidesNothing()
     {
-        QCOMPARE(CellFile::hiddenColumns(m_dir.filePath(QStringLiteral("none.ini"))),
+        QCOMPARE(CellFile::hiddenColumns(m_dir.filePath(QStringLiteral("none.ini")), {"Remark"}),
                  QStringList());
         const QString path =
             fileWith(QStringLiteral("B02Cell.ini"), QStringLiteral("[其他]\r\nRemark=\r\n"));
-        QCOMPARE(CellFile::hiddenColumns(path), QStringList());
+        QCOMPARE(CellFile::hiddenColumns(path, {"Remark"}), QStringList());
     }
 
     void hides_data()

@@ -140,7 +140,7 @@ void DataStoreTest::dataSet_readsRowsAndBindsQuotes()
     DataSet set(Connection::catalogueName());
     set.open(Statements::selectLastBank(SqlDialect::of(Connection::catalogueName())));
     QVERIFY(set.isEmpty());
-    QCOMPARE(set.recNo(), 0);
+    QVERIFY(set.eof());
     set.execute(Statements::insertLastBank(SqlDialect::of(Connection::catalogueName()),
                                            "O'Brien \"银行\"", "B01"));
     set.execute(Statements::updateLastBank(SqlDialect::of(Connection::catalogueName()),
