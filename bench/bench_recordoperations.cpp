@@ -10,8 +10,10 @@
 #include "benchtiming.h"
 #include "store/accountrecords.h"
 #include "store/accounttablemodel.h"
+#include "store/changehistory.h"
 #include "store/connection.h"
 #include "store/connectionstring.h"
+#include "store/historystatements.h"
 #include "store/paths.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -162,6 +165,15 @@ void bareRound(sqlite3 *db, qint64 oldNumber, Times &times)
             const qint64 number = runBare(db, Statements::maxAccountNumber(Sqlite(), BankCode)) + 1;
             runBare(db, Statements::setAccountNumber(Sqlite(), BankCode, RowId, rowid, number));
             runBare(db, Statements::insertMoneyConfig(Sqlite(), BankCode, number));
+            runBare(db, HistoryStatements::insert(false, ChangeHistory::author(false),
+                                                  {BankCode,
+                                                   accounts,
+                                                   rowid,
+                                                   number,
+                                                   QStringLiteral("insert"),
+                                                   {},
+                                                   {},
+                                                   QStringLiteral("新增")}));
             execSql(db, "COMMIT");
         });
 
@@ -181,6 +193,15 @@ void bareRound(sqlite3 *db, qint64 oldNumber, Times &times)
             runBare(db, Statements::copyMoneyConfig(Sqlite(), BankCode,
                                                     columns(db, "T_MoneyConfig", "ID"), copyNumber,
                                                     oldNumber));
+            runBare(db, HistoryStatements::insert(false, ChangeHistory::author(false),
+                                                  {BankCode,
+                                                   accounts,
+                                                   copyRowid,
+                                                   copyNumber,
+                                                   QStringLiteral("insert"),
+                                                   {},
+                                                   {},
+                                                   QStringLiteral("复制")}));
             execSql(db, "COMMIT");
         });
 
@@ -188,9 +209,21 @@ void bareRound(sqlite3 *db, qint64 oldNumber, Times &times)
         times.remove << timed([&] {
             execSql(db, "BEGIN");
             deleted = runBare(db, Statements::accountNumber(Sqlite(), BankCode, RowId, copyRowid));
-            runBare(db, Statements::deleteAccount(BankCode, RowId, copyRowid));
-            runBare(db, Statements::deleteMoneyConfig(Sqlite(), BankCode, deleted));
-            runBare(db, Statements::deleteStatementLines(Sqlite(), BankCode, deleted));
+            runBare(db, HistoryStatements::lastId());
+            // Each row goes to the history whole before it goes, as the store does it.
+            const auto recorded = [&](const QString &table, const SqlStatement &remove) {
+                const QString where = remove.text.section(QStringLiteral(" WHERE "), 1);
+                runBare(db, HistoryStatements::insertDeleted(
+                                false, ChangeHistory::author(false), BankCode, table, RowId,
+                                QStringLiteral("indexID"), columns(db, table, {}),
+                                {where, remove.values}));
+                runBare(db, remove);
+            };
+            recorded(accounts, Statements::deleteAccount(BankCode, RowId, copyRowid));
+            recorded(QStringLiteral("T_MoneyConfig"),
+                     Statements::deleteMoneyConfig(Sqlite(), BankCode, deleted));
+            recorded(lines, Statements::deleteStatementLines(Sqlite(), BankCode, deleted));
+            runBare(db, HistoryStatements::lastId());
             execSql(db, "COMMIT");
         });
         if (deleted != copyNumber)
@@ -386,6 +419,11 @@ int main(int argc, char *argv[])
 
     sqlite3 *bare = nullptr;
     check(sqlite3_open(database.toUtf8().constData(), &bare), bare, "open");
+    // The history the program writes with every change, in the file it attaches.
+    execSql(bare, QStringLiteral("ATTACH DATABASE '%1' AS history")
+                      .arg(QFileInfo(database).absolutePath() + QStringLiteral("/history.db")));
+    for (const QString &statement : HistoryStatements::createOnFile())
+        execSql(bare, statement);
     const WindowTimes sqlite = windowRounds(question, bare);
     sqlite3_close(bare);
     Connection::release(Connection::accountsName());

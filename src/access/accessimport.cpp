@@ -5,6 +5,7 @@
 #include "store/apperror.h"
 #include "store/datalock.h"
 #include "store/fileswap.h"
+#include "store/historystore.h"
 #include "store/interruptedimport.h"
 #include "store/paths.h"
 #include "store/snapshot.h"
@@ -205,5 +206,9 @@ ImportSummary AccessImport::runLocked()
             QDir(backupDir).removeRecursively();
         throw;
     }
+    HistoryStore::appendToFile(
+        QFileInfo(accountsTarget()).absolutePath(), QStringLiteral("import"),
+        QStringLiteral("导入 %1").arg(
+            native(m_sources.accounts.isEmpty() ? m_sources.catalogue : m_sources.accounts)));
     return summary;
 }

@@ -2,9 +2,11 @@
 
 #include "accounts/accountcolumns.h"
 #include "accounts/accountgrid.h"
+#include "accounts/accounthistorydialog.h"
 #include "accounts/accountoperations.h"
 #include "accounts/accountreports.h"
 #include "accounts/accounttoolbar.h"
+#include "accounts/accountundo.h"
 #include "accounts/fieldeditorpanel.h"
 #include "accounts/statementpane.h"
 #include "accounts/statementsplitter.h"
@@ -52,6 +54,7 @@ AccountListWindow::AccountListWindow(const Bank &bank, QWidget *parent)
     setupEditorPanel();
     setupOperations();
     setupPopupMenu();
+    setupUndo();
 }
 
 AccountListWindow::~AccountListWindow() = default;
@@ -181,6 +184,24 @@ void AccountListWindow::setupOperations()
             &AccountListWindow::EditButtonClick);
 }
 
+void AccountListWindow::setupUndo()
+{
+    m_undo = new AccountUndo(m_bank.code, m_model, m_toolbar->button(QStringLiteral("UndoButton")),
+                             m_toolbar->button(QStringLiteral("RedoButton")), this);
+    m_undo->setLines(m_statements->lineModel());
+    connect(m_undo, &AccountUndo::rowsChanged, this, [this] {
+        try {
+            m_model->reload();
+            if (m_statements->lineModel()->isOpen())
+                m_statements->lineModel()->reload();
+        } catch (const AppError &error) {
+            Messages::showError(this, error);
+        }
+        m_statements->refreshTotals();
+        followCurrentAccount();
+    });
+}
+
 void AccountListWindow::setupPopupMenu()
 {
     m_popup = new QMenu(this);
@@ -204,6 +225,9 @@ void AccountListWindow::setupPopupMenu()
     connect(account, &QAction::triggered, this,
             [this] { AccountReports::previewAccount(m_bank, m_grid, this); });
     m_statements->menu()->addAction(account);
+    QAction *history = m_popup->addAction(QStringLiteral("历史(&H)"));
+    history->setObjectName(QStringLiteral("HistoryItem"));
+    connect(history, &QAction::triggered, this, &AccountListWindow::showHistory);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
@@ -394,6 +418,22 @@ void AccountListWindow::DeleteButtonClick()
 void AccountListWindow::PreviewButtonClick()
 {
     AccountReports::previewList(m_bank, m_grid, this);
+}
+
+void AccountListWindow::showHistory()
+{
+    bool ok = false;
+    const qint64 number = currentAccountNumber().trimmed().toLongLong(&ok);
+    if (!ok) {
+        Messages::showError(this, QStringLiteral("没有选中用户，无法显示修改历史。"));
+        return;
+    }
+    try {
+        AccountHistoryDialog dialog(m_bank, number, this);
+        dialog.exec();
+    } catch (const AppError &error) {
+        Messages::showError(this, error);
+    }
 }
 
 void AccountListWindow::ExportButtonClick()

@@ -10,6 +10,7 @@ class AccountGrid;
 class AccountOperations;
 class AccountTableModel;
 class AccountToolbar;
+class AccountUndo;
 class FieldEditorPanel;
 class QGroupBox;
 class QHBoxLayout;
@@ -61,6 +62,7 @@ private:
     void setupEditorPanel();
     void setupOperations();
     void setupPopupMenu();
+    void setupUndo();
 
     void NewButtonClick();
     void EditButtonClick();
@@ -70,6 +72,7 @@ private:
     void PreviewButtonClick();
     void ExportButtonClick();
     void DetailButtonClick();
+    void showHistory(); // 历史 of the current account
 
     void showAccount(qint64 key); // the list read again, that account current
     void followCurrentAccount();
@@ -88,6 +91,7 @@ private:
     const Bank m_bank;
     AccountTableModel *m_model = nullptr;
     AccountOperations *m_operations = nullptr;
+    AccountUndo *m_undo = nullptr;
     AccountToolbar *m_toolbar = nullptr;
     QHBoxLayout *m_body = nullptr;
     QGroupBox *m_listBox = nullptr;

@@ -8,6 +8,7 @@
 #include "store/blanktext.h"
 #include "store/connection.h"
 #include "store/pendingrows.h"
+#include "store/undolist.h"
 #include "widgets/messages.h"
 
 #include <QHeaderView>
@@ -47,6 +48,7 @@ void AccountOperations::newAccount()
         Messages::showError(m_owner, error);
         return;
     }
+    pushAdded(added.rowid, QStringLiteral("新增"));
     if (!joinList(added.rowid))
         return;
     emit showAccountRequested(added.rowid);
@@ -90,8 +92,14 @@ void AccountOperations::copyAccount()
         Messages::showError(m_owner, error);
         return;
     }
+    pushAdded(added.rowid, QStringLiteral("复制"));
     if (joinList(added.rowid))
         emit showAccountRequested(added.rowid);
+}
+
+void AccountOperations::pushAdded(qint64 rowid, const QString &label)
+{
+    UndoList::session().push(UndoStep::added(m_bankCode, {rowid}, label));
 }
 
 void AccountOperations::deleteAccount()
@@ -104,6 +112,7 @@ void AccountOperations::deleteAccount()
     if (!confirmDelete(rows, keys) || !postPending() || keys.isEmpty())
         return;
     const qint64 next = keyAfterDelete(rows);
+    AccountRecords deleting = records();
     try {
         if (keys.size() > ProgressFrom) {
             QProgressDialog progress(
@@ -113,14 +122,17 @@ void AccountOperations::deleteAccount()
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(0);
             progress.setValue(0);
-            records().deleteAccounts(keys, [&progress](int done) { progress.setValue(done); });
+            deleting.deleteAccounts(keys, [&progress](int done) { progress.setValue(done); });
         } else {
-            records().deleteAccounts(keys);
+            deleting.deleteAccounts(keys);
         }
     } catch (const AppError &error) {
         Messages::showError(m_owner, error);
         return;
     }
+    const AccountRecords::DeletedHistory &deleted = deleting.lastDeleted();
+    UndoList::session().push(UndoStep::removed(m_bankCode, deleted.first, deleted.last,
+                                               deleted.numbers, QStringLiteral("删除")));
     m_model->removeKeys(keys); // the rest of the list stays as it was read
     emit showAccountRequested(next);
 }
@@ -147,7 +159,9 @@ bool AccountOperations::confirmDelete(const QList<int> &rows, const QList<qint64
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), DeleteQuestion,
                     QMessageBox::Ok | QMessageBox::Cancel, m_owner);
-    box.setInformativeText(detail);
+    // Beyond this session the question's main text still holds.
+    box.setInformativeText(detail + (detail.isEmpty() ? QString() : QStringLiteral("\n")) +
+                           QStringLiteral("程序运行期间，可以用“撤销”把删除的用户恢复回来。"));
     box.setDefaultButton(QMessageBox::Cancel); // Enter must not delete for good
     return Messages::run(box) == QMessageBox::Ok;
 }
@@ -208,6 +222,7 @@ void AccountOperations::backOut(const std::optional<FreshAccount> &fresh)
     try {
         if (!fresh || !fresh->remove(m_model->connectionName(), m_bankCode))
             return;
+        UndoList::session().forgetAdded(m_bankCode, fresh->key());
         const int row = m_model->rowOfKey(fresh->key());
         if (row < 0)
             return;

@@ -54,6 +54,7 @@ private:
     bool confirmDelete(const QList<int> &rows, const QList<qint64> &keys);
     QString accountLabel(int row) const;
     bool joinList(qint64 rowid);
+    void pushAdded(qint64 rowid, const QString &label); // for undo
     qint64 keyAfterDelete(const QList<int> &rows) const;
     void backOut(const std::optional<FreshAccount> &fresh);
     bool isFresh(int row) const;

@@ -51,6 +51,8 @@ AccountToolbar::AccountToolbar(QWidget *parent) : QWidget(parent)
     addButton(QStringLiteral("DetailButton"), QStringLiteral("明细"), Picture::Detail);
     addButton(QStringLiteral("ExitButton"), QStringLiteral("退出"), Picture::Exit);
     addButton(QStringLiteral("ExportButton"), QStringLiteral("导出"), Picture::Export);
+    addButton(QStringLiteral("UndoButton"), QStringLiteral("撤销"), Picture::Undo);
+    addButton(QStringLiteral("RedoButton"), QStringLiteral("重做"), Picture::Redo);
     setMinimumWidth(ButtonSize * m_count); // the window never cuts a button off
 }
 
@@ -145,6 +147,19 @@ QPixmap AccountToolbar::draw(Picture picture)
         sheet(p, QRectF(4, 3, 18, 24));
         arrowRight(p, green, 14, 21);
         break;
+    case Picture::Undo:
+    case Picture::Redo: {
+        // A bent arrow, pointing back for undo and on for redo.
+        if (picture == Picture::Redo)
+            p.setTransform(QTransform(-1, 0, 0, 1, PictureSize, 0));
+        p.setPen(QPen(blue, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(7, 9, 20, 18), 90 * 16, -200 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(13, 3), QPointF(13, 15)}));
+        break;
+    }
     }
     return pixmap;
 }

@@ -4,7 +4,7 @@
 
 class QToolButton;
 
-// The white strip (Panel1) with the window's nine command buttons, 55 × 55 each, a 32 × 32
+// The white strip (Panel1) with the window's command buttons, 55 × 55 each, a 32 × 32
 // picture above the caption.
 class AccountToolbar : public QWidget
 {
@@ -26,7 +26,9 @@ private:
         Print,
         Detail,
         Exit,
-        Export
+        Export,
+        Undo,
+        Redo
     };
 
     void addButton(const QString &name, const QString &caption, Picture picture);

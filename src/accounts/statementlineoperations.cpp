@@ -6,6 +6,7 @@
 #include "store/apperror.h"
 #include "store/connection.h"
 #include "store/statementlinerecords.h"
+#include "store/undolist.h"
 #include "widgets/messages.h"
 
 #include <QHeaderView>
@@ -47,6 +48,10 @@ void StatementLineOperations::addLine()
     try {
         model->post();
         const qint64 key = records().addLine(number);
+        UndoStep step = UndoStep::added(m_bankCode, {key}, QStringLiteral("新增明细"));
+        step.lines = true;
+        step.account = number;
+        UndoList::session().push(step);
         emit linesChanged();
         m_grid->setCurrentRowAtStart(model->insertKey(key));
     } catch (const AppError &error) {
@@ -79,7 +84,13 @@ void StatementLineOperations::deleteLines()
     const int first = rows.first();
     try {
         model->post();
-        records().deleteLines(keys, number);
+        StatementLineRecords lines = records();
+        lines.deleteLines(keys, number);
+        UndoStep step = UndoStep::removed(m_bankCode, lines.lastDeleted().first,
+                                          lines.lastDeleted().last, {}, QStringLiteral("删除明细"));
+        step.lines = true;
+        step.account = number;
+        UndoList::session().push(step);
         model->removeKeys(keys);
     } catch (const AppError &error) {
         Messages::showError(m_owner, QStringLiteral("没有删除明细。\n%1").arg(error.text()));

@@ -90,10 +90,10 @@ const QList<CommandLine::Option> &CommandLine::options()
         {QStringLiteral("data"),
          {},
          QStringLiteral("文件夹"),
-         QStringLiteral("与 --import-access、--list-backups 或 --restore-backup 一起：用这个程序"
-                        "文件夹，而不是本程序的数据文件夹"),
+         QStringLiteral("与 --import-access、--list-backups、--restore-backup 或 --history "
+                        "一起：用这个程序文件夹，而不是本程序的数据文件夹"),
          true,
-         QStringLiteral("--import-access、--list-backups 或 --restore-backup")},
+         QStringLiteral("--import-access、--list-backups、--restore-backup 或 --history")},
         {QStringLiteral("list-backups"),
          {},
          {},
@@ -108,6 +108,13 @@ const QList<CommandLine::Option> &CommandLine::options()
                         "恢复；不打开窗口"),
          true,
          QStringLiteral("--restore-backup")},
+        {QStringLiteral("history"),
+         {},
+         QStringLiteral("[银行编码 [用户编号]]"),
+         QStringLiteral("按时间先后打印修改历史，每行一次修改，制表符分隔：时间、操作人、银行、"
+                        "表、键、操作、字段、原值、新值；程序运行时也可用，不打开窗口"),
+         true,
+         QStringLiteral("--history")},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "shell/commandline.h"
 #include "shell/dailysnapshot.h"
 #include "shell/fontconfigwarmup.h"
+#include "shell/historycommand.h"
 #include "shell/instanceguard.h"
 #include "shell/instancemessenger.h"
 #include "shell/mainwindow.h"
@@ -14,6 +15,7 @@
 #include "store/databaseconnections.h"
 #include "store/datafolder.h"
 #include "store/datalock.h"
+#include "store/historyhooks.h"
 #include "store/interruptedimport.h"
 #include "store/paths.h"
 #include "widgets/fonts.h"
@@ -83,8 +85,12 @@ bool mayEndProcess(ApplicationEnd end)
 int runApplication(int argc, char *argv[], ApplicationEnd end)
 {
     // The command line comes first: an import needs no window and no display.
+    // A restore, from the window or the command line, counts and records in the history.
+    HistoryHooks::install();
     if (ImportCommand::isRequested(argc, argv))
         return ImportCommand::run(argc, argv);
+    if (HistoryCommand::isRequested(argc, argv))
+        return HistoryCommand::run(argc, argv);
     if (BackupCommand::isRequested(argc, argv))
         return BackupCommand::run(argc, argv);
 

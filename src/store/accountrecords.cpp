@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/changehistory.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/onetripquery.h"
@@ -91,6 +92,7 @@ AccountRecords::Added AccountRecords::createAccount()
             added.number = numberOfRow(db, added.rowid);
         }
         BoundQuery::run(db, Statements::insertMoneyConfig(dialect(db), m_bankCode, added.number));
+        recordInsert(db, added, QStringLiteral("新增"));
         return added;
     });
 }
@@ -129,7 +131,9 @@ AccountRecords::Added AccountRecords::copyAccount(qint64 oldNumber)
         added.rowid = keyOf(copied);
         if (!numbered)
             added.number = numberOfRow(db, added.rowid);
-        copyLinesAndMoney(db, oldNumber, added.number);
+        const qint64 lines = copyLinesAndMoney(db, oldNumber, added.number);
+        recordInsert(db, added,
+                     QStringLiteral("复制自用户 %1，明细 %2 条").arg(oldNumber).arg(lines));
         return added;
     });
 }
@@ -143,13 +147,18 @@ void AccountRecords::deleteAccounts(const QList<qint64> &rowids,
                                     const std::function<void(int done)> &progress)
 {
     QSqlDatabase db = Connection::open(m_connection);
+    m_history = {};
     inRetriedTransaction(db, [&] {
+        m_history.numbers.clear();
         const QString key = rowKey(db);
+        ChangeHistory history(db);
+        m_history.first = history.lastId() + 1;
         for (int i = 0; i < rowids.size(); ++i) {
-            deleteRow(db, key, rowids.at(i));
+            deleteRow(db, history, key, rowids.at(i));
             if (progress && ((i + 1) % 100 == 0 || i + 1 == rowids.size()))
                 progress(i + 1);
         }
+        m_history.last = history.lastId();
         return true;
     });
 }
@@ -159,12 +168,22 @@ bool AccountRecords::removeUntouched(const Added &added, const QStringList &fiel
 {
     QSqlDatabase db = Connection::open(m_connection);
     return inRetriedTransaction(db, [&] {
-        const QSqlQuery removed = BoundQuery::run(
-            db, Statements::deleteUntouchedAccount(dialect(db), m_bankCode, rowKey(db), added.rowid,
-                                                   added.number, fields, values));
-        if (removed.numRowsAffected() != 1)
+        // The history keeps what goes, as for any delete; nothing when nothing goes.
+        ChangeHistory history(db);
+        const SqlStatement account = Statements::deleteUntouchedAccount(
+            dialect(db), m_bankCode, rowKey(db), added.rowid, added.number, fields, values);
+        history.recordDeletion(m_bankCode, TableNames::accountTable(m_bankCode), rowKey(db),
+                               account);
+        const QSqlQuery removed = BoundQuery::run(db, account);
+        if (removed.numRowsAffected() != 1) {
+            if (removed.numRowsAffected() > 1)
+                throw AppError(QStringLiteral("Untouched account removal hit several rows"));
             return false;
-        BoundQuery::run(db, Statements::deleteMoneyConfig(dialect(db), m_bankCode, added.number));
+        }
+        const SqlStatement money =
+            Statements::deleteMoneyConfig(dialect(db), m_bankCode, added.number);
+        history.recordDeletion(m_bankCode, MoneyTable, dialect(db).rowKey(db, MoneyTable), money);
+        BoundQuery::run(db, money);
         return true;
     });
 }
@@ -178,7 +197,8 @@ qint64 AccountRecords::statementLineCount(const QList<qint64> &rowids, const QSt
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-void AccountRecords::deleteRow(QSqlDatabase &db, const QString &key, qint64 rowid) const
+void AccountRecords::deleteRow(QSqlDatabase &db, ChangeHistory &history, const QString &key,
+                               qint64 rowid)
 {
     QVariant value;
     {
@@ -188,13 +208,34 @@ void AccountRecords::deleteRow(QSqlDatabase &db, const QString &key, qint64 rowi
             throw AppError(QStringLiteral("所选用户已不在表中。"));
         value = query.value(0);
     }
-    BoundQuery::run(db, Statements::deleteAccount(m_bankCode, key, rowid));
+    // Each row goes to the history whole, so that it can be brought back.
+    const SqlStatement account = Statements::deleteAccount(m_bankCode, key, rowid);
+    history.recordDeletion(m_bankCode, TableNames::accountTable(m_bankCode), key, account);
+    BoundQuery::run(db, account);
     // A row without a number owns no lines and no money settings.
     qint64 number = 0;
     if (wholeNumber(value, &number)) {
-        BoundQuery::run(db, Statements::deleteMoneyConfig(dialect(db), m_bankCode, number));
-        BoundQuery::run(db, Statements::deleteStatementLines(dialect(db), m_bankCode, number));
+        m_history.numbers << number;
+        const SqlStatement money = Statements::deleteMoneyConfig(dialect(db), m_bankCode, number);
+        history.recordDeletion(m_bankCode, MoneyTable, dialect(db).rowKey(db, MoneyTable), money);
+        BoundQuery::run(db, money);
+        const SqlStatement lines =
+            Statements::deleteStatementLines(dialect(db), m_bankCode, number);
+        const QString linesTable = TableNames::statementLineTable(m_bankCode);
+        history.recordDeletion(m_bankCode, linesTable, dialect(db).rowKey(db, linesTable), lines);
+        BoundQuery::run(db, lines);
     }
+}
+
+void AccountRecords::recordInsert(QSqlDatabase &db, const Added &added, const QString &note) const
+{
+    ChangeHistory::Row change;
+    change.bank = m_bankCode;
+    change.table = TableNames::accountTable(m_bankCode);
+    change.key = added.rowid;
+    change.account = added.number;
+    change.newValue = note;
+    ChangeHistory(db).recordInsert(change);
 }
 
 const SqlDialect &AccountRecords::dialect(const QSqlDatabase &db)
@@ -255,9 +296,10 @@ qint64 AccountRecords::numberOfRow(QSqlDatabase &db, qint64 rowid) const
     return number;
 }
 
-void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const
+qint64 AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const
 {
     bool found = false;
+    qint64 copied = 0;
     {
         QSqlQuery first =
             BoundQuery::run(db, Statements::firstStatementLine(dialect(db), m_bankCode, oldNumber));
@@ -266,9 +308,10 @@ void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint6
     if (found) {
         const QStringList columns =
             insertableColumns(db, TableNames::statementLineTable(m_bankCode));
-        BoundQuery::run(db, Statements::copyStatementLines(dialect(db), m_bankCode,
-                                                           without(columns, IdField), newNumber,
-                                                           oldNumber));
+        copied = BoundQuery::run(db, Statements::copyStatementLines(dialect(db), m_bankCode,
+                                                                    without(columns, IdField),
+                                                                    newNumber, oldNumber))
+                     .numRowsAffected();
     }
     {
         QSqlQuery first = BoundQuery::run(db, Statements::firstMoneyConfig(dialect(db), oldNumber));
@@ -280,4 +323,5 @@ void AccountRecords::copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint6
                                                         without(columns, IdField), newNumber,
                                                         oldNumber));
     }
+    return copied;
 }

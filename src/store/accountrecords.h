@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class ChangeHistory;
 class QSqlDatabase;
 
 // New, copy and delete of one bank's accounts. An account is its row in the account table, its
@@ -47,6 +48,16 @@ public:
     // when the account table's row key (as the account list has it) is given.
     qint64 statementLineCount(const QList<qint64> &rowids, const QString &rowKey = {}) const;
 
+    // The history rows the last deleteAccounts() wrote (ids first..last), and the numbers of
+    // the accounts it deleted: what an undo brings back.
+    struct DeletedHistory
+    {
+        qint64 first = 0;
+        qint64 last = -1;
+        QList<qint64> numbers;
+    };
+    const DeletedHistory &lastDeleted() const { return m_history; }
+
 private:
     static const SqlDialect &dialect(const QSqlDatabase &db);
     QString rowKey(const QSqlDatabase &db) const; // of the account table
@@ -57,9 +68,12 @@ private:
     void keepSource(QSqlDatabase &db, qint64 oldNumber) const;
     qint64 nextNumber(QSqlDatabase &db) const;
     qint64 numberOfRow(QSqlDatabase &db, qint64 rowid) const;
-    void deleteRow(QSqlDatabase &db, const QString &key, qint64 rowid) const;
-    void copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const;
+    void deleteRow(QSqlDatabase &db, ChangeHistory &history, const QString &key, qint64 rowid);
+    // Gives how many lines it copied.
+    qint64 copyLinesAndMoney(QSqlDatabase &db, qint64 oldNumber, qint64 newNumber) const;
+    void recordInsert(QSqlDatabase &db, const Added &added, const QString &note) const;
 
     QString m_connection;
     QString m_bankCode;
+    DeletedHistory m_history;
 };

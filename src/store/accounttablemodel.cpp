@@ -2,14 +2,15 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/changehistory.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
-#include "store/connectionhandle.h"
 #include "store/decimaltext.h"
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storedvalue.h"
 #include "store/storefault.h"
+#include "store/tablenames.h"
 #include "store/transaction.h"
 
 #include <QDateTime>
@@ -520,10 +521,31 @@ void AccountTableModel::post()
 {
     if (!hasPending())
         return;
-    writePending();
+    QSqlDatabase db = Connection::open(m_connection);
+    try {
+        inRetriedTransaction(db, [&] {
+            writePending();
+            return true;
+        });
+    } catch (const AppError &error) {
+        noteFailedPost(error);
+        throw;
+    }
     acceptPending();
 }
 
+// A commit cut off on its way may or may not have stored the row: the next save looks first.
+void AccountTableModel::noteFailedPost(const AppError &error)
+{
+    if (error.text() == StoreFault::unknownOutcomeText())
+        m_writeUnsure = true;
+}
+
+// The row is read under the transaction's write lock (the whole file on SQLite, the row on a
+// server) and compared field by field with what the clerk read: only a field the clerk changed
+// that someone else changed too is a conflict; changes to other fields merge. The comparison
+// is of values as this program reads them, so a value stored finer than it reads back never
+// conflicts with itself, and pictures compare by their bytes.
 void AccountTableModel::writePending()
 {
     if (!hasPending())
@@ -532,63 +554,38 @@ void AccountTableModel::writePending()
     const qint64 key = keyAt(m_pendingRow);
     QList<int> columns = m_pending.keys();
     std::sort(columns.begin(), columns.end());
+    SqlStatement lock = Statements::accountRows(m_table, m_rowKey, {key});
+    lock.text += m_dialect->lockForUpdate();
+    const std::optional<Row> stored = readRow(lock);
+    if (!stored)
+        throw RowConflict::deleted();
+    if (std::exchange(m_writeUnsure, false) && holdsPending(*stored)) {
+        // The commit whose answer the lost connection took did reach the server, with its
+        // history: m_posted still holds the step that takes it back.
+        m_written = stored;
+        return;
+    }
+    const QStringList changed = RowConflict::differences(m_fields, columns, m_read, *stored);
+    if (!changed.isEmpty()) {
+        takeAsRead(*stored);
+        throw RowConflict::changed(changed);
+    }
     QStringList fields;
     QVariantList values;
     for (int column : columns) {
         fields << fieldName(column);
         values << bound(column, m_pending.value(column));
     }
-    QStringList readFields;
-    QVariantList readValues;
-    for (int column = 0; column < m_read.size() && column < m_fields.size(); ++column) {
-        if (RowConflict::isCompared(m_fields.at(column), m_read.at(column))) {
-            readFields << fieldName(column);
-            readValues << bound(column, m_read.at(column));
-        }
+    QSqlDatabase db = Connection::open(m_connection);
+    BoundQuery::run(
+        db, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields, values, key));
+    m_written = readBack(key);
+    Row after = m_written.value_or(*stored);
+    if (!m_written) {
+        for (int column : columns)
+            after[column] = m_pending.value(column);
     }
-    const QSqlQuery update = guardedWrite(Statements::updateAccountRow(
-        *m_dialect, m_table, m_rowKey, fields, values, key, readFields, readValues));
-    if (update.numRowsAffected() != 0) {
-        m_written = readBack(key);
-        return;
-    }
-    const std::optional<Row> stored = readRow(key);
-    if (!stored)
-        throw RowConflict::deleted();
-    if (std::exchange(m_writeUnsure, false) && holdsPending(*stored)) {
-        // The write whose answer the lost connection took did reach the server.
-        m_written = stored;
-        return;
-    }
-    const QStringList changed = RowConflict::differences(m_fields, m_read, *stored);
-    if (changed.isEmpty()) {
-        // Every value reads as it did: the engine only keeps one of them finer than it reads
-        // back (a time's microseconds, say), so the row is as the clerk saw it.
-        BoundQuery::run(m_connection, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
-                                                                   fields, values, key));
-        m_written = readBack(key);
-        return;
-    }
-    takeAsRead(*stored);
-    throw RowConflict::changed(changed);
-}
-
-// An update cut off on its way may or may not have been stored: the next save looks first.
-QSqlQuery AccountTableModel::guardedWrite(const SqlStatement &statement)
-{
-    try {
-        return BoundQuery::run(m_connection, statement);
-    } catch (const AppError &error) {
-        // A statement the server cancelled was not stored; one whose connection was cut may be.
-        const bool cut = error.kind() == AppError::Kind::ConnectionLost ||
-                         (error.kind() == AppError::Kind::Cancelled &&
-                          ConnectionHandle::isBroken(QSqlDatabase::database(m_connection, false)));
-        if (!cut)
-            throw;
-        m_writeUnsure = true;
-        throw AppError(StoreFault::unknownOutcomeText(), error.detail(),
-                       AppError::Kind::ConnectionLost);
-    }
+    m_posted = recordHistory(db, key, columns, *stored, after);
 }
 
 bool AccountTableModel::holdsPending(const Row &stored) const
@@ -601,27 +598,63 @@ bool AccountTableModel::holdsPending(const Row &stored) const
     return true;
 }
 
-std::optional<AccountTableModel::Row> AccountTableModel::readRow(qint64 key) const
+// The row just written, as stored; nothing when it cannot be read now. The write stands
+// either way: failing the post for it would keep values pending that are already stored.
+std::optional<AccountTableModel::Row> AccountTableModel::readBack(qint64 key) const
 {
-    QSqlQuery query =
-        BoundQuery::run(m_connection, Statements::accountRows(m_table, m_rowKey, {key}));
+    try {
+        return readRow(Statements::accountRows(m_table, m_rowKey, {key}));
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+UndoStep AccountTableModel::recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
+                                          const Row &before, const Row &after)
+{
+    ChangeHistory history(db);
+    UndoStep step;
+    step.bank = TableNames::bankOfTable(m_table);
+    step.lines = m_table.startsWith(QStringLiteral("帐户明细_"));
+    step.table = m_table;
+    step.key = key;
+    step.label = step.lines ? QStringLiteral("修改明细") : QStringLiteral("修改");
+    ChangeHistory::Row row;
+    row.bank = step.bank;
+    row.table = m_table;
+    row.key = key;
+    row.account = accountNumber(after);
+    for (int column : columns) {
+        const QVariant now = after.value(column);
+        if (RowConflict::isSame(fieldKind(column), before.value(column), now))
+            continue;
+        row.field = fieldName(column);
+        row.oldValue = before.value(column);
+        row.newValue = now;
+        history.recordUpdate(row);
+        step.fields.append({row.field, fieldKind(column), row.oldValue, now});
+    }
+    return step;
+}
+
+QVariant AccountTableModel::accountNumber(const Row &row) const
+{
+    const int column = fieldIndex(QStringLiteral("indexID"));
+    bool ok = false;
+    const qint64 number = row.value(column).toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
+std::optional<AccountTableModel::Row>
+AccountTableModel::readRow(const SqlStatement &statement) const
+{
+    QSqlQuery query = BoundQuery::run(m_connection, statement);
     if (!query.next())
         return std::nullopt;
     Row row;
     for (int i = 0; i < m_fields.size(); ++i)
         row.append(StoredValue::fromDriver(query.value(i + 1)));
     return row;
-}
-
-// The row just written, as stored; nothing when it cannot be read now. The write stands
-// either way: failing the post for it would keep values pending that are already stored.
-std::optional<AccountTableModel::Row> AccountTableModel::readBack(qint64 key) const
-{
-    try {
-        return readRow(key);
-    } catch (const AppError &) {
-        return std::nullopt;
-    }
 }
 
 // The clerk has been shown the stored values: they are what the row was read as now, in the
@@ -674,7 +707,11 @@ void AccountTableModel::acceptPending()
     m_written.reset();
     m_pending.clear();
     m_read.clear();
-    m_pendingRow = -1;
+    const int row = std::exchange(m_pendingRow, -1);
+    if (!m_posted.fields.isEmpty())
+        emit posted(std::exchange(m_posted, UndoStep()));
+    // Fields another clerk changed meanwhile came along with the read-back.
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void AccountTableModel::writeBlock(const QMap<int, QHash<int, QVariant>> &rows)
@@ -683,58 +720,69 @@ void AccountTableModel::writeBlock(const QMap<int, QHash<int, QVariant>> &rows)
     struct RowWrite
     {
         int row = -1;
-        SqlStatement update;
-        QHash<int, QVariant> stored;
+        QList<int> columns;
+        QStringList fields;
+        QVariantList values;
+        Row read; // as the list shows it: what the field rule compares with
+        std::optional<Row> written;
     };
     QList<RowWrite> writes;
     for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
-        QList<int> columns = row->keys();
-        std::sort(columns.begin(), columns.end());
-        QStringList fields;
-        QVariantList values;
-        QHash<int, QVariant> storedValues;
-        for (int column : columns) {
+        RowWrite write;
+        write.row = row.key();
+        write.columns = row->keys();
+        std::sort(write.columns.begin(), write.columns.end());
+        for (int column : std::as_const(write.columns)) {
             bool ok = false;
             const QVariant stored = toStored(fieldKind(column), row->value(column), &ok);
             if (!ok || m_readOnly)
                 throw AppError(QStringLiteral("第 %1 行“%2”不能填“%3”，什么也没有粘贴。")
                                    .arg(row.key() + 1)
                                    .arg(fieldName(column), row->value(column).toString()));
-            fields << fieldName(column);
-            values << bound(column, stored);
-            storedValues.insert(column, stored);
+            write.fields << fieldName(column);
+            write.values << bound(column, stored);
         }
-        QStringList readFields;
-        QVariantList readValues;
-        guardOf(row.key(), &readFields, &readValues);
-        writes << RowWrite{row.key(),
-                           Statements::updateAccountRow(*m_dialect, m_table, m_rowKey, fields,
-                                                        values, keyAt(row.key()), readFields,
-                                                        readValues),
-                           storedValues};
+        const Row *shown = cachedRow(row.key());
+        if (!shown)
+            throw AppError(QStringLiteral("第 %1 行无法读取，什么也没有粘贴。").arg(row.key() + 1));
+        write.read = *shown;
+        writes << write;
     }
+    // One step for undo, one transaction: each row under its lock, by the field rule.
+    UndoStep paste;
+    paste.kind = UndoStep::Kind::Group;
+    paste.bank = TableNames::bankOfTable(m_table);
+    paste.label = QStringLiteral("粘贴");
     QSqlDatabase db = Connection::open(m_connection);
-    inTransaction(db, [&] {
-        for (const RowWrite &write : writes) {
-            if (BoundQuery::run(db, write.update).numRowsAffected() == 0)
+    inRetriedTransaction(db, [&] {
+        paste.parts.clear();
+        for (RowWrite &write : writes) {
+            const qint64 key = keyAt(write.row);
+            SqlStatement lock = Statements::accountRows(m_table, m_rowKey, {key});
+            lock.text += m_dialect->lockForUpdate();
+            const std::optional<Row> stored = readRow(lock);
+            if (!stored ||
+                !RowConflict::differences(m_fields, write.columns, write.read, *stored).isEmpty())
                 throw AppError(QStringLiteral("第 %1 行已被其他电脑修改或删除，什么也没有粘贴。")
                                    .arg(write.row + 1),
                                {}, AppError::Kind::ChangedElsewhere);
+            BoundQuery::run(db, Statements::updateAccountRow(*m_dialect, m_table, m_rowKey,
+                                                             write.fields, write.values, key));
+            write.written = readRow(Statements::accountRows(m_table, m_rowKey, {key}));
+            const UndoStep part =
+                recordHistory(db, key, write.columns, *stored, write.written.value_or(*stored));
+            if (!part.fields.isEmpty())
+                paste.parts.push_back(part);
         }
         return true;
     });
     for (const RowWrite &write : writes) {
         const auto page = m_pages.find(write.row / PageSize);
-        if (page == m_pages.end() || write.row % PageSize >= page->size())
-            continue;
-        Row &shown = (*page)[write.row % PageSize];
-        if (const std::optional<Row> stored = readBack(keyAt(write.row))) {
-            shown = *stored;
-        } else {
-            for (auto it = write.stored.cbegin(); it != write.stored.cend(); ++it)
-                shown[it.key()] = it.value();
-        }
+        if (page != m_pages.end() && write.row % PageSize < page->size() && write.written)
+            (*page)[write.row % PageSize] = *write.written;
     }
+    if (!paste.parts.empty())
+        emit posted(paste);
     if (!writes.isEmpty())
         emit dataChanged(index(writes.first().row, 0), index(writes.last().row, columnCount() - 1));
 }

@@ -3,6 +3,7 @@
 #include "store/fieldkind.h"
 #include "store/rowconflict.h"
 #include "store/rowfilter.h"
+#include "store/undostep.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -16,6 +17,8 @@
 
 class QSqlQuery;
 class SqlDialect;
+class AppError;
+class QSqlDatabase;
 struct SqlStatement;
 
 // The rows of one bank's account table for the grid and the field editors. A bank may hold a
@@ -101,21 +104,26 @@ public:
 
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
-    // Throws AppError and keeps the values when the table refuses them. The row is written only
-    // while it still holds what it held when its edit began; when another clerk has changed it
-    // since, the error (kind ChangedElsewhere) lists the stored values, which then count as
-    // read, so that the next post writes over them knowingly. A row deleted meanwhile gives
-    // DeletedElsewhere.
+    // Throws AppError and keeps the values when the table refuses them. Each field is written
+    // only while it still holds what it held when its edit began: fields another clerk changed
+    // meanwhile and this edit did not are kept (and shown afterwards); when one this edit
+    // changes was changed, the error (kind ChangedElsewhere) lists them, and the stored values
+    // then count as read, so that the next post writes over them knowingly. A row deleted
+    // meanwhile gives DeletedElsewhere. The change goes to the history in the same transaction.
     void post();
-    // post() in two steps, for a post of several models in one transaction: the UPDATE (throws
-    // AppError), then, once the transaction holds, the pending row taken as posted.
+    // post() in two steps, for a post of several models in one transaction: the UPDATE and its
+    // history (throws AppError; must run in a transaction), then, once the transaction holds,
+    // the pending row taken as posted.
     void writePending();
     void acceptPending();
+    // A failed post's error: when its commit may have been stored, the next post looks first.
+    void noteFailedPost(const AppError &error);
     void cancel();
     // Values for several rows at once (a pasted block): per row, column -> value as setData()
-    // takes it. All are checked first, then written in one transaction, each row only while it
-    // holds what the list shows; otherwise AppError names the first value refused or the row
-    // changed elsewhere, and nothing is written. Posts a pending row first.
+    // takes it. All are checked first, then written in one transaction with their history, each
+    // field only while it holds what the list shows (as post() does); otherwise AppError names
+    // the first value refused or the row changed elsewhere, and nothing is written. Posts a
+    // pending row first.
     void writeBlock(const QMap<int, QHash<int, QVariant>> &rows);
 
     int sortColumn() const { return m_sortColumn; }
@@ -149,6 +157,9 @@ signals:
     // A step started by a view (an edit of another row, a sort) could not post the pending row.
     void errorOccurred(const QString &text, const QString &detail);
     void keysCompleted();
+    // A post (or a pasted block) changed these fields (before: as stored when it was written),
+    // for undo.
+    void posted(const UndoStep &step);
 
 private:
     using Field = RowConflict::Field;
@@ -171,10 +182,13 @@ private:
     void clearCache();
     void remapPersistentRows(const QList<qint64> &oldKeys);
 
-    std::optional<Row> readRow(qint64 key) const;
-    QSqlQuery guardedWrite(const SqlStatement &statement);
+    std::optional<Row> readRow(const SqlStatement &statement) const;
     bool holdsPending(const Row &stored) const;
     std::optional<Row> readBack(qint64 key) const;
+    // The history of one row's write, and the step that takes it back.
+    UndoStep recordHistory(QSqlDatabase &db, qint64 key, const QList<int> &columns,
+                           const Row &before, const Row &after);
+    QVariant accountNumber(const Row &row) const;
     void takeAsRead(const Row &stored);
     QVariant bound(int column, const QVariant &stored) const;
     QVariant toStored(FieldKind kind, const QVariant &value, bool *ok) const;
@@ -205,6 +219,7 @@ private:
     int m_pendingRow = -1;
     QHash<int, QVariant> m_pending; // column -> value as it will be stored
     Row m_read;                     // the pending row as it was when its edit began
-    bool m_writeUnsure = false;     // the last write's connection was lost before it answered
+    bool m_writeUnsure = false;     // the last commit's connection was lost before it answered
     std::optional<Row> m_written;   // read back after writePending(), for acceptPending()
+    UndoStep m_posted;              // what writePending() changed, for acceptPending()
 };

@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/changehistory.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/readonlystatement.h"
@@ -9,6 +10,7 @@
 #include "store/sqldialect.h"
 #include "store/statements.h"
 #include "store/storefault.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,8 +156,21 @@ void BankListModel::postRow(int row)
         return;
     const QVariant name = m_rows.at(row).at(m_nameColumn);
     try {
-        BoundQuery::run(m_connection,
-                        Statements::renameBank(m_table, m_rowKey, m_keys.at(row), name.toString()));
+        QSqlDatabase db = Connection::open(m_connection);
+        inTransaction(db, [&] {
+            BoundQuery::run(
+                db, Statements::renameBank(m_table, m_rowKey, m_keys.at(row), name.toString()));
+            ChangeHistory::Row change;
+            const int code = columnOf(codeField());
+            change.bank = code >= 0 ? m_rows.at(row).at(code).toString() : QString();
+            change.table = m_table;
+            change.key = m_keys.at(row);
+            change.field = nameField();
+            change.oldValue = m_storedNames.value(row);
+            change.newValue = name;
+            ChangeHistory(db).recordUpdate(change);
+            return true;
+        });
     } catch (const AppError &) {
         restoreName(row);
         throw;

@@ -5,6 +5,7 @@
 #include "store/connectionhandle.h"
 #include "store/connectionstring.h"
 #include "store/databasesettings.h"
+#include "store/historystore.h"
 #include "store/paths.h"
 #include "store/querycall.h"
 #include "store/serverconnection.h"
@@ -182,7 +183,15 @@ QSqlDatabase Connection::open(const QString &name)
     }
     if (name == catalogueName())
         keepPageCacheSmall(db);
-    return prepared(db);
+    prepared(db);
+    try {
+        HistoryStore::attachToFile(db, QFileInfo(path).absolutePath(),
+                                   options.contains(ReadOnlyOption));
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
 }
 
 bool Connection::isReadOnly(const QString &name)
@@ -267,7 +276,9 @@ QSqlDatabase Connection::openOnServer(QSqlDatabase &db, const ServerSettings &se
                            .arg(server.where(), what, schema),
                        detail, AppError::Kind::MissingObject);
     }
-    return prepared(db);
+    prepared(db);
+    HistoryStore::prepareOnServer(db);
+    return db;
 }
 
 Connection::TestAnswer Connection::test(const ServerSettings &server, const QString &password)

@@ -5,6 +5,7 @@
 #include "store/onlinesnapshot.h"
 #include "store/paths.h"
 #include "store/settings.h"
+#include "store/undolist.h"
 
 void DatabaseConnections::create()
 {
@@ -14,6 +15,9 @@ void DatabaseConnections::create()
 
 void DatabaseConnections::configure()
 {
+    // Other records from here on (switched engine, imported or restored files): this session's
+    // steps no longer apply to them.
+    UndoList::session().clear();
     OnlineSnapshot::abortAll(); // a backup must not outlive the connection it reads
     const QString password = Settings::databasePassword();
     const QString folder = ConnectionString::providerPrefix() + Paths::dataDir();

@@ -7,7 +7,7 @@ public:
     static void create();
     // Both follow the data folder and velmora.ini as they are now, letting go of what they had
     // open; they reopen on first use. At start-up, on every engine switch and after the files
-    // have been replaced.
+    // have been replaced; the session's undo list is emptied.
     static void configure();
     static void release();
 };

@@ -18,11 +18,17 @@ void PendingRows::postTogether(const QList<AccountTableModel *> &models)
         return;
     }
     QSqlDatabase db = Connection::open(pending.first()->connectionName());
-    inTransaction(db, [&] {
+    try {
+        inTransaction(db, [&] {
+            for (AccountTableModel *model : pending)
+                model->writePending();
+            return true;
+        });
+    } catch (const AppError &error) {
         for (AccountTableModel *model : pending)
-            model->writePending();
-        return true;
-    });
+            model->noteFailedPost(error);
+        throw;
+    }
     for (AccountTableModel *model : pending)
         model->acceptPending();
 }

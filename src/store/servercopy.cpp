@@ -1,6 +1,7 @@
 #include "store/servercopy.h"
 
 #include "store/apperror.h"
+#include "store/historystore.h"
 #include "store/jetsql.h"
 #include "store/readonlystatement.h"
 #include "store/serverconnection.h"
@@ -102,6 +103,7 @@ ServerCopySummary ServerCopy::run(QSqlDatabase &server)
             exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + TableNames::quote(source.schema));
             copySource(source);
         }
+        HistoryStore::createOnServer(m_server);
         if (!m_server.commit())
             throw copyFailed(QStringLiteral("无法提交事务"), m_server.lastError());
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "store/storefault.h"
 #include "store/tablenames.h"
 #include "store/textsearchfunction.h"
+#include "store/unhexfunction.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
@@ -24,7 +25,8 @@ enum Hidden
 
 void SqliteDialect::setUp(QSqlDatabase &db) const
 {
-    if (!TextSearchFunction::install(db.driver()->handle()))
+    if (!TextSearchFunction::install(db.driver()->handle()) ||
+        !UnhexFunction::install(db.driver()->handle()))
         throw AppError(QStringLiteral("无法为数据库 %1 注册查找函数。").arg(db.databaseName()));
 }
 

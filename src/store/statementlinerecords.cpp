@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/boundquery.h"
+#include "store/changehistory.h"
 #include "store/columnfacts.h"
 #include "store/connection.h"
 #include "store/fieldkind.h"
@@ -25,12 +26,20 @@ qint64 StatementLineRecords::addLine(qint64 accountNumber)
 {
     QSqlDatabase db = Connection::open(m_connection);
     const SqlDialect &dialect = SqlDialect::of(db);
-    QSqlQuery query = BoundQuery::run(
-        db, Statements::insertStatementLine(dialect, m_bankCode, rowKey(db), accountNumber));
-    const std::optional<qint64> key = dialect.inserted(query).key;
-    if (!key)
-        throw AppError(QStringLiteral("新增的明细找不到了。"));
-    return *key;
+    return inTransaction(db, [&] {
+        QSqlQuery query = BoundQuery::run(
+            db, Statements::insertStatementLine(dialect, m_bankCode, rowKey(db), accountNumber));
+        const std::optional<qint64> key = dialect.inserted(query).key;
+        if (!key)
+            throw AppError(QStringLiteral("新增的明细找不到了。"));
+        ChangeHistory::Row change;
+        change.bank = m_bankCode;
+        change.table = TableNames::statementLineTable(m_bankCode);
+        change.key = *key;
+        change.account = accountNumber;
+        ChangeHistory(db).recordInsert(change);
+        return *key;
+    });
 }
 
 void StatementLineRecords::deleteLines(const QList<qint64> &rowKeys, qint64 accountNumber)
@@ -38,9 +47,16 @@ void StatementLineRecords::deleteLines(const QList<qint64> &rowKeys, qint64 acco
     QSqlDatabase db = Connection::open(m_connection);
     inTransaction(db, [&] {
         const QString rowKey = this->rowKey(db);
-        for (qint64 key : rowKeys)
-            BoundQuery::run(db, Statements::deleteStatementLine(SqlDialect::of(db), m_bankCode,
-                                                                rowKey, key, accountNumber));
+        const QString table = TableNames::statementLineTable(m_bankCode);
+        ChangeHistory history(db);
+        m_deleted.first = history.lastId() + 1;
+        for (qint64 key : rowKeys) {
+            const SqlStatement remove = Statements::deleteStatementLine(
+                SqlDialect::of(db), m_bankCode, rowKey, key, accountNumber);
+            history.recordDeletion(m_bankCode, table, rowKey, remove);
+            BoundQuery::run(db, remove);
+        }
+        m_deleted.last = history.lastId();
         return true;
     });
 }

@@ -20,6 +20,13 @@ public:
     qint64 addLine(qint64 accountNumber);
     // The lines by row key, all or none; only lines of that account go.
     void deleteLines(const QList<qint64> &rowKeys, qint64 accountNumber);
+    // The history rows the last deleteLines() wrote, which hold the lines whole.
+    struct DeletedHistory
+    {
+        qint64 first = 0;
+        qint64 last = -1;
+    };
+    DeletedHistory lastDeleted() const { return m_deleted; }
 
     struct Totals
     {
@@ -45,4 +52,5 @@ private:
 
     QString m_connection;
     QString m_bankCode;
+    DeletedHistory m_deleted;
 };

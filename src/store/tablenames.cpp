@@ -29,3 +29,12 @@ QString TableNames::statementLineTable(const QString &bankCode)
     BankCode::check(bankCode);
     return QStringLiteral("帐户明细_") + bankCode;
 }
+
+QString TableNames::bankOfTable(const QString &table)
+{
+    for (const QString &prefix : {QStringLiteral("帐户明细_"), QStringLiteral("帐户_")}) {
+        if (table.startsWith(prefix))
+            return table.mid(prefix.size());
+    }
+    return {};
+}

@@ -14,4 +14,6 @@ public:
     // The code must have passed BankCode::check(); these check again and throw AppError.
     static QString accountTable(const QString &bankCode);       // 帐户_<code>
     static QString statementLineTable(const QString &bankCode); // 帐户明细_<code>
+    // The bank code of an account or statement-line table's name; empty for other tables.
+    static QString bankOfTable(const QString &table);
 };

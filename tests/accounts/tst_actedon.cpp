@@ -348,10 +348,11 @@ void ActedOnTest::delete_promptNamesWhatGoesAndEnterCancels()
     click(form.get(), "DeleteButton");
     QCOMPARE(catcher.boxes().size(), 2);
     QCOMPARE(catcher.boxes().at(0).informativeText,
-             QStringLiteral("将删除：甲（编号 11），连同 3 条明细。"));
-    QCOMPARE(
-        catcher.boxes().at(1).informativeText,
-        QStringLiteral("将删除：甲（编号 11）、乙（编号 12）、丙（编号 13），连同 4 条明细。"));
+             QStringLiteral("将删除：甲（编号 11），连同 3 "
+                            "条明细。\n程序运行期间，可以用“撤销”把删除的用户恢复回来。"));
+    QCOMPARE(catcher.boxes().at(1).informativeText,
+             QStringLiteral("将删除：甲（编号 11）、乙（编号 12）、丙（编号 13），连同 4 "
+                            "条明细。\n程序运行期间，可以用“撤销”把删除的用户恢复回来。"));
 
     // A real box: Enter takes its default button, which must be Cancel.
     Messages::setHook({});
@@ -391,7 +392,8 @@ void ActedOnTest::delete_manyRowsCountedWithProgress()
     qApp->removeEventFilter(&watch);
     QCOMPARE(catcher.boxes().size(), 1);
     QCOMPARE(catcher.boxes().first().informativeText,
-             QStringLiteral("将删除所选的 1,500 个用户，连同 500 条明细。"));
+             QStringLiteral("将删除所选的 1,500 个用户，连同 500 "
+                            "条明细。\n程序运行期间，可以用“撤销”把删除的用户恢复回来。"));
     QVERIFY(watch.shown > 0);
     QCOMPARE(numbersLeft("B05"), QString());
     QCOMPARE(TestDb::stored("SELECT count(*) FROM \"帐户明细_B05\"").toInt(), 0);

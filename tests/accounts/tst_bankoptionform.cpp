@@ -156,11 +156,11 @@ void BankOptionFormTest::window_partsAndGeometry()
     QCOMPARE(form->font().pixelSize(), 12);
     QCOMPARE(form->findChild<QWidget *>("Panel1")->height(), 60);
 
-    const QStringList names{"NewButton",    "ChangButton",  "CopyButton",
-                            "SaveButton",   "DeleteButton", "PreviewButton",
-                            "DetailButton", "ExitButton",   "ExportButton"};
-    const QStringList captions{"新增", "修改", "复制", "保存", "删除",
-                               "打印", "明细", "退出", "导出"};
+    const QStringList names{"NewButton",    "ChangButton",   "CopyButton",   "SaveButton",
+                            "DeleteButton", "PreviewButton", "DetailButton", "ExitButton",
+                            "ExportButton", "UndoButton",    "RedoButton"};
+    const QStringList captions{"新增", "修改", "复制", "保存", "删除", "打印",
+                               "明细", "退出", "导出", "撤销", "重做"};
     for (int i = 0; i < names.size(); ++i) {
         QToolButton *b = TestWidgets::button(form.get(), qPrintable(names.at(i)));
         QVERIFY2(b, qPrintable(names.at(i)));
@@ -185,7 +185,7 @@ void BankOptionFormTest::window_partsAndGeometry()
         items << action->objectName() + "=" + action->text();
     QCOMPARE(items, QStringList({"N4=新增(&N)", "N1=修改(&E)", "N2=复制(&C)", "N3=删除(&D)",
                                  "N5=单元格显示设置", "N6=打印(&P)", "N7=导出(&X)",
-                                 "N8=打印本帐户及明细"}));
+                                 "N8=打印本帐户及明细", "HistoryItem=历史(&H)"}));
     menu->findChild<QAction *>("N5")->trigger();
     QVERIFY(catcher.boxes().isEmpty());
 

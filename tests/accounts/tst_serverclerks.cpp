@@ -214,6 +214,8 @@ void ServerClerksTest::clerkOfTheAdministratorsSetUp_keepsAccounts()
          "GRANT SELECT ON ALL TABLES IN SCHEMA catalogue TO " + group,
          "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA accounts TO " + group,
          "GRANT USAGE ON ALL SEQUENCES IN SCHEMA accounts TO " + group,
+         "GRANT USAGE ON SCHEMA history TO " + group,
+         "GRANT SELECT, INSERT ON history.changes TO " + group,
          "GRANT " + group + " TO " + clerk.name});
     const auto dropGroup = qScopeGuard([&] {
         asAdministrator(fixture.serverDatabase(), {"DROP OWNED BY " + group, "DROP ROLE " + group});

@@ -233,6 +233,7 @@ private slots:
     void stoppedServer_waitShownCancelledAndSavedLater();
     void droppedPeer_noticedWithin15Seconds();
     void droppedPeerClerk();
+    void commitCutOff_nextSaveFindsItStored();
 };
 
 void WaitStateTest::initTestCase()
@@ -299,8 +300,8 @@ void WaitStateTest::stoppedServer_waitShownCancelledAndSavedLater()
 
     const WaitSeen seen = saveAndWatch(form.get(), name, 900);
     checkCancelledWait(seen, QStringLiteral("正在等待数据库服务器…"), 1000);
-    // The update was on its way: nobody can say whether it was stored.
-    QCOMPARE(catcher.texts(), QStringList{StoreFault::unknownOutcomeText()});
+    // Nothing was committed: the save says it did not happen.
+    QCOMPARE(catcher.texts(), QStringList{StoreFault::cancelledText()});
     QCOMPARE(name->text(), QStringLiteral("Bing"));
 
     // The server goes on; the next save reconnects by itself and checks what the row holds.
@@ -412,10 +413,45 @@ void WaitStateTest::droppedPeerClerk()
     std::printf("noticed after %lld ms, longest gap %lld ms\n", seen.saveMs, seen.longestGapMs);
     QVERIFY2(seen.saveMs <= 15000, qPrintable(QString::number(seen.saveMs)));
     QVERIFY2(seen.longestGapMs <= LongestGapMs, qPrintable(QString::number(seen.longestGapMs)));
-    QCOMPARE(catcher.texts(), QStringList{StoreFault::unknownOutcomeText()});
+    QCOMPARE(catcher.texts(), QStringList{StoreFault::connectionLostText()});
     QCOMPARE(name->text(), QStringLiteral("Bing"));
     form->close();
     form.reset();
+}
+
+// The server goes on with a commit the clerk gave up waiting for: the save cannot say whether it
+// was stored, and the next save finds it was and takes it as its own.
+void WaitStateTest::commitCutOff_nextSaveFindsItStored()
+{
+    if (!Fixture::onServer())
+        QSKIP("needs a PostgreSQL server (the _pg run)");
+    Fixture fixture;
+    fixture.writeAccounts(Accounts);
+    fixture.connect();
+    // A commit that takes two seconds and will not be cancelled.
+    for (const char *statement :
+         {"CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN BEGIN PERFORM "
+          "pg_sleep(2); EXCEPTION WHEN query_canceled THEN PERFORM pg_sleep(2); END; RETURN "
+          "NULL; END $$ LANGUAGE plpgsql",
+          "CREATE CONSTRAINT TRIGGER slow_commit AFTER UPDATE ON \"帐户_B02\" DEFERRABLE "
+          "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()"})
+        QVERIFY2(QSqlQuery(Connection::open(Connection::accountsName()))
+                     .exec(QString::fromUtf8(statement)),
+                 statement);
+    MessageCatcher catcher;
+    QLineEdit *name = nullptr;
+    auto form = openAndType(&name);
+    QVERIFY(name);
+
+    const WaitSeen seen = saveAndWatch(form.get(), name, 900);
+    checkCancelledWait(seen, QStringLiteral("正在等待数据库服务器…"), 1000);
+    QCOMPARE(catcher.texts(), QStringList{StoreFault::unknownOutcomeText()});
+    QCOMPARE(name->text(), QStringLiteral("Bing"));
+    // The server finishes the commit after the clerk stopped waiting for it.
+    QTRY_COMPARE_WITH_TIMEOUT(storedName(1), QStringLiteral("Bing"), 10000);
+
+    // Without the look first this would be another clerk's change of the same field.
+    saveAgainStores(form.get(), catcher);
 }
 
 VELMORA_WINDOW_TEST_MAIN(WaitStateTest)

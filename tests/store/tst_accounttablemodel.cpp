@@ -57,6 +57,8 @@ private slots:
     void edit_storedByKind();
     void post_refusedKeepsTheChange();
     void post_changedElsewhereListsStoredValuesThenWritesKnowingly();
+    void post_otherFieldsChangedElsewhereMerge();
+    void post_picturesCompareByContent();
     void post_deletedElsewhereKeepsTheEdit();
     void post_rowOfEveryKindReadAsStoredIsWritten();
     void sort_byColumnFollowsRecordsAndGoesBack();
@@ -308,11 +310,12 @@ void AccountTableModelTest::post_changedElsewhereListsStoredValuesThenWritesKnow
 
     try {
         m_model->post();
-        QFAIL("a row changed elsewhere was written over");
+        QFAIL("a field changed elsewhere was written over");
     } catch (const AppError &error) {
         QCOMPARE(error.kind(), AppError::Kind::ChangedElsewhere);
-        QVERIFY2(error.text().contains(QStringLiteral("户名：别人改的")), qPrintable(error.text()));
+        // Only the field both changed is in question.
         QVERIFY2(error.text().contains(QStringLiteral("余额：99.00")), qPrintable(error.text()));
+        QVERIFY(!error.text().contains(QStringLiteral("户名")));
         QVERIFY(!error.text().contains(QStringLiteral("备注")));
     }
     QCOMPARE(TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE ID=3"),
@@ -325,6 +328,64 @@ void AccountTableModelTest::post_changedElsewhereListsStoredValuesThenWritesKnow
     m_model->post();
     QCOMPARE(TestDb::rows("SELECT 户名, CAST(余额 AS integer), 备注 FROM \"帐户_B01\" WHERE ID=3"),
              QStringList{"别人改的|7|mine"});
+}
+
+void AccountTableModelTest::post_otherFieldsChangedElsewhereMerge()
+{
+    // Another clerk's window, on the same rows.
+    AccountTableModel other(Connection::accountsName());
+    other.open(List);
+    QCOMPARE(m_model->text(2, "户名"), QStringLiteral("name3"));
+    QVERIFY(other.setData(other.index(2, column("户名")), "甲改的"));
+    other.post();
+
+    QVERIFY(m_model->setData(cell(2, "备注"), "乙改的"));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->post();
+    QCOMPARE(TestDb::rows("SELECT 户名, 备注 FROM \"帐户_B01\" WHERE ID=3"),
+             QStringList{"甲改的|乙改的"});
+    // The window shows the other clerk's name afterwards, and says so to its views.
+    QCOMPARE(m_model->text(2, "户名"), QStringLiteral("甲改的"));
+    QVERIFY(!changed.isEmpty());
+
+    // The same field on both sides is a conflict.
+    other.reload();
+    QVERIFY(other.setData(other.index(2, column("备注")), "甲又改"));
+    other.post();
+    QVERIFY(m_model->setData(cell(2, "备注"), "乙又改"));
+    QVERIFY_THROWS_EXCEPTION(AppError, m_model->post());
+    QCOMPARE(TestDb::stored("SELECT 备注 FROM \"帐户_B01\" WHERE ID=3").toString(),
+             QStringLiteral("甲又改"));
+}
+
+void AccountTableModelTest::post_picturesCompareByContent()
+{
+    const QString type = Fixture::onServer() ? QStringLiteral("bytea") : QStringLiteral("BLOB");
+    TestDb::exec("ALTER TABLE \"帐户_B01\" ADD COLUMN 照片 " + type);
+    m_model->open(List);
+    AccountTableModel other(Connection::accountsName());
+    other.open(List);
+    const QByteArray mine("\x89PNG mine", 9);
+    const QByteArray theirs("\x89PNG theirs", 11);
+
+    QVERIFY(m_model->value(0, column("照片")).isNull()); // what this clerk sees
+    QVERIFY(other.setData(other.index(0, column("照片")), theirs));
+    other.post();
+    QVERIFY(m_model->setData(cell(0, "照片"), mine));
+    try {
+        m_model->post();
+        QFAIL("another clerk's picture was overwritten silently");
+    } catch (const AppError &error) {
+        QCOMPARE(error.kind(), AppError::Kind::ChangedElsewhere);
+    }
+    // Knowingly, the second time; and a picture read as stored matches itself.
+    m_model->post();
+    QCOMPARE(m_model->value(0, column("照片")).toByteArray(), mine);
+    QVERIFY(m_model->setData(cell(0, "户名"), "next"));
+    m_model->post();
+    QVERIFY(m_model->setData(cell(0, "照片"), theirs));
+    m_model->post();
+    QCOMPARE(TestDb::rows("SELECT 户名 FROM \"帐户_B01\" WHERE ID=1"), QStringList{"next"});
 }
 
 void AccountTableModelTest::post_deletedElsewhereKeepsTheEdit()

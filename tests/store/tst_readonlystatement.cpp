@@ -121,6 +121,8 @@ void ReadOnlyStatementTest::read_refusesAllButOneReadingStatement()
     const QString folder = m_fixture->path("DATA");
     if (statement.contains("%1"))
         statement = statement.arg(folder);
+    // The history file comes with the connections: not a file the statement made.
+    Connection::open(Connection::catalogueName());
     const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
 
     try {

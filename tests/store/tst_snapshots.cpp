@@ -2,11 +2,14 @@
 #include "store/apperror.h"
 #include "store/backupsettings.h"
 #include "store/connection.h"
+#include "store/historystore.h"
 #include "store/onlinesnapshot.h"
 #include "store/snapshotcheck.h"
 #include "store/snapshotfolder.h"
 #include "store/snapshotrestore.h"
 #include "store/snapshotrotation.h"
+#include "testdb.h"
+#include "testdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +249,8 @@ void TestSnapshots::restore_eachKind_bringsBackItsDataAndKeepsTheRest()
 {
     QFETCH(Snapshot::Kind, kind);
     const QString root = m_fixture->dir();
-    m_fixture->writeFile(QStringLiteral("DATA/history.db"), "the history stays");
+    HistoryStore::appendToFile(root + QStringLiteral("DATA"), QStringLiteral("import"),
+                               QStringLiteral("the history stays"));
     const Snapshot old = take(root, kind);
     QVERIFY(!old.name.isEmpty());
     exec(QStringLiteral("UPDATE \"帐户_B01\" SET 户名 = '之后' WHERE indexID = 1"));
@@ -265,9 +269,11 @@ void TestSnapshots::restore_eachKind_bringsBackItsDataAndKeepsTheRest()
     QCOMPARE(scalar(before.filePath(QStringLiteral("myDB.mdb")),
                     QStringLiteral("SELECT 户名 FROM \"帐户_B01\" WHERE indexID = 1")),
              QStringLiteral("之后"));
-    QFile history(root + QStringLiteral("DATA/history.db"));
-    QVERIFY(history.open(QIODevice::ReadOnly));
-    QCOMPARE(history.readAll(), QByteArray("the history stays"));
+    // The history is not swapped: it keeps its rows, the restore's own added.
+    const QStringList kept =
+        TestDb::dump(root + QStringLiteral("DATA/history.db"),
+                     QStringLiteral("SELECT new_value FROM changes WHERE action = 'import'"));
+    QCOMPARE(kept, QStringList{"the history stays"});
     QVERIFY(!QFileInfo::exists(old.filePath(QStringLiteral("history.db"))));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("DATA/swap-journal")));
 }
