@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class QStandardItemModel;
+class HistoryTable;
 class QTableView;
 
 // 历史: the changes of one account (its own row, its statement lines, its money row), newest
@@ -18,15 +18,14 @@ public:
     AccountHistoryDialog(const Bank &bank, qint64 accountNumber, QWidget *parent = nullptr);
 
     QTableView *view() const { return m_view; }
-    const QStandardItemModel *rows() const { return m_rows; }
+    const HistoryTable *rows() const { return m_rows; }
 
 private:
     void setupWindow(qint64 accountNumber);
     void setupRows(qint64 accountNumber);
     void setupButtons();
-    void exportRows();
 
     const Bank m_bank;
-    QStandardItemModel *m_rows = nullptr;
+    HistoryTable *m_rows = nullptr;
     QTableView *m_view = nullptr;
 };

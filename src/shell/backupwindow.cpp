@@ -1,5 +1,6 @@
 #include "shell/backupwindow.h"
 
+#include "shell/changehistorywindow.h"
 #include "store/apperror.h"
 #include "store/backupsettings.h"
 #include "store/databaseconnections.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-BackupWindow::ChangeExport g_changeExport;
-
 QString countText(qint64 count)
 {
     return count < 0 ? QStringLiteral("—") : QString::number(count);
@@ -60,11 +59,6 @@ BackupWindow::BackupWindow(QWidget *parent)
 BackupWindow::~BackupWindow()
 {
     WindowGeometry::save(this, objectName());
-}
-
-void BackupWindow::setChangeExport(ChangeExport exporter)
-{
-    g_changeExport = std::move(exporter);
 }
 
 void BackupWindow::setupWindow()
@@ -126,12 +120,14 @@ void BackupWindow::setupButtons()
     m_take = add(QStringLiteral("TakeBackupButton"), QStringLiteral("备份"));
     m_restore = add(QStringLiteral("RestoreButton"), QStringLiteral("恢复"));
     m_delete = add(QStringLiteral("DeleteBackupButton"), QStringLiteral("删除"));
+    m_history = add(QStringLiteral("HistoryButton"), QStringLiteral("修改历史…"));
     buttons->addStretch(1);
     m_close = add(QStringLiteral("CloseButton"), QStringLiteral("关闭"));
     static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
     connect(m_take, &QPushButton::clicked, this, &BackupWindow::takeSnapshot);
     connect(m_restore, &QPushButton::clicked, this, &BackupWindow::restoreSelected);
     connect(m_delete, &QPushButton::clicked, this, &BackupWindow::deleteSelected);
+    connect(m_history, &QPushButton::clicked, this, [this] { showHistory({}); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -231,16 +227,22 @@ bool BackupWindow::askRestore(const Snapshot &snapshot)
                 more;
         box.setInformativeText(more);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("恢复"));
-        if (g_changeExport && changes.value_or(0) > 0) {
+        if (changes.value_or(0) > 0) {
             box.addButton(QMessageBox::Save);
-            box.button(QMessageBox::Save)->setText(QStringLiteral("导出这些更改…"));
+            box.button(QMessageBox::Save)->setText(QStringLiteral("查看和导出这些更改…"));
         }
         box.setDefaultButton(QMessageBox::Cancel);
         const QMessageBox::StandardButton answer = Messages::run(box);
         if (answer != QMessageBox::Save)
             return answer == QMessageBox::Yes;
-        g_changeExport(this, snapshot.time);
+        showHistory(snapshot.time);
     }
+}
+
+// The bank-wide history; from a restore question, the changes the restore takes out of the data.
+void BackupWindow::showHistory(const QDateTime &since)
+{
+    ChangeHistoryWindow(this, since).exec();
 }
 
 void BackupWindow::restoreSelected()

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <functional>
 #include <optional>
 
 class OnlineSnapshot;
@@ -22,11 +21,6 @@ class BackupWindow : public QDialog
 public:
     explicit BackupWindow(QWidget *parent = nullptr);
     ~BackupWindow() override;
-
-    // Exports the changes recorded after a time; set by the history's owner. Without it the
-    // restore question offers no export.
-    using ChangeExport = std::function<void(QWidget *owner, const QDateTime &since)>;
-    static void setChangeExport(ChangeExport exporter);
 
 signals:
     void restored();
@@ -48,6 +42,7 @@ private:
     void beforeRestoreTaken(bool ok);
     void finishRestore(const std::optional<Snapshot> &before);
     void deleteSelected();
+    void showHistory(const QDateTime &since);
 
     QString m_root;
     bool m_onServer = false;
@@ -60,5 +55,6 @@ private:
     QPushButton *m_take = nullptr;
     QPushButton *m_restore = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_history = nullptr;
     QPushButton *m_close = nullptr;
 };

@@ -12,11 +12,6 @@
 namespace {
 const QByteArray JournalHeader = "velmora-swap 1";
 
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 qint64 sizeOf(const QString &path)
 {
     const QFileInfo info(path);
@@ -76,13 +71,13 @@ void FileSwap::backUp(const QString &backupDir)
             !FileSync::copyWhole(entry.target, copy, &error)) {
             QDir(partial).removeRecursively();
             throw AppError(QStringLiteral("无法备份 %1：%2。未做任何改动。")
-                               .arg(native(entry.target), StoreFault::writeReason(copy, error)));
+                               .arg(QDir::toNativeSeparators(entry.target), StoreFault::writeReason(copy, error)));
         }
         entry.backup = backupPathFor(m_root, backupDir, entry.target);
     }
     if (!QDir().rename(partial, backupDir)) {
         QDir(partial).removeRecursively();
-        throw AppError(QStringLiteral("无法建立备份文件夹 %1。").arg(native(backupDir)));
+        throw AppError(QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(backupDir)));
     }
     FileSync::syncFolder(QFileInfo(backupDir).absolutePath());
 }
@@ -95,7 +90,7 @@ void FileSwap::useBackup(const QString &backupDir)
         const QString copy = backupPathFor(m_root, backupDir, entry.target);
         if (!QFileInfo(copy).isFile())
             throw AppError(QStringLiteral("备份 %1 里没有 %2，未替换任何文件。")
-                               .arg(native(backupDir), native(entry.target)));
+                               .arg(QDir::toNativeSeparators(backupDir), QDir::toNativeSeparators(entry.target)));
         entry.backup = copy;
     }
 }
@@ -106,7 +101,7 @@ void FileSwap::commit()
         entry.size = sizeOf(entry.temp);
         if (entry.size < 0 || !FileSync::syncFile(entry.temp))
             throw AppError(
-                QStringLiteral("临时文件 %1 不完整，未替换任何文件。").arg(native(entry.temp)));
+                QStringLiteral("临时文件 %1 不完整，未替换任何文件。").arg(QDir::toNativeSeparators(entry.temp)));
     }
     writeJournal(m_root, m_entries);
     // From here on the journal decides: a failed rename is finished by recover().
@@ -115,7 +110,7 @@ void FileSwap::commit()
     for (const Entry &entry : std::as_const(m_entries)) {
         if (!FileSync::replace(entry.temp, entry.target))
             throw AppError(
-                QStringLiteral("无法替换 %1；下次启动时将完成替换。").arg(native(entry.target)));
+                QStringLiteral("无法替换 %1；下次启动时将完成替换。").arg(QDir::toNativeSeparators(entry.target)));
         FileSync::syncFolder(QFileInfo(entry.target).absolutePath());
     }
     QFile::remove(journalPath(m_root));
@@ -143,7 +138,7 @@ void FileSwap::writeJournal(const QString &root, const QList<Entry> &entries)
             if (field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\n')) ||
                 field.contains(QLatin1Char('\r')))
                 throw AppError(
-                    QStringLiteral("文件名 %1 含有制表符或换行，无法记录。").arg(native(field)));
+                    QStringLiteral("文件名 %1 含有制表符或换行，无法记录。").arg(QDir::toNativeSeparators(field)));
         }
         text += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
     }
@@ -152,7 +147,7 @@ void FileSwap::writeJournal(const QString &root, const QList<Entry> &entries)
     if (!journal.open(QIODevice::WriteOnly) || journal.write(text) != text.size() ||
         !journal.commit())
         throw AppError(QStringLiteral("无法写入替换记录 %1：%2")
-                           .arg(native(journalPath(root)), journal.errorString()));
+                           .arg(QDir::toNativeSeparators(journalPath(root)), journal.errorString()));
     FileSync::syncFolder(QFileInfo(journalPath(root)).absolutePath());
 }
 
@@ -161,11 +156,11 @@ QList<FileSwap::Entry> FileSwap::readJournal(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(
-            QStringLiteral("无法读取替换记录 %1：%2").arg(native(path), file.errorString()));
+            QStringLiteral("无法读取替换记录 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const QList<QByteArray> lines = file.readAll().split('\n');
     // Written whole through a rename: anything else is not ours to act on.
     if (lines.size() < 3 || lines.first() != JournalHeader || !lines.contains("end"))
-        throw AppError(QStringLiteral("替换记录 %1 无法识别，未做任何改动。").arg(native(path)));
+        throw AppError(QStringLiteral("替换记录 %1 无法识别，未做任何改动。").arg(QDir::toNativeSeparators(path)));
     QList<Entry> entries;
     for (qsizetype i = 1; i < lines.size() && lines.at(i) != "end"; ++i) {
         const QStringList fields = QString::fromUtf8(lines.at(i)).split(QLatin1Char('\t'));
@@ -176,7 +171,7 @@ QList<FileSwap::Entry> FileSwap::readJournal(const QString &path)
         }
         if (!ok || entry.temp.isEmpty() || entry.target.isEmpty())
             throw AppError(
-                QStringLiteral("替换记录 %1 无法识别，未做任何改动。").arg(native(path)));
+                QStringLiteral("替换记录 %1 无法识别，未做任何改动。").arg(QDir::toNativeSeparators(path)));
         entries.append(entry);
     }
     return entries;
@@ -193,7 +188,7 @@ void FileSwap::restore(const QList<Entry> &entries)
         QString error;
         if (!FileSync::copyWhole(entry.backup, entry.target, &error))
             throw AppError(QStringLiteral("无法从备份 %1 恢复 %2：%3")
-                               .arg(native(entry.backup), native(entry.target), error));
+                               .arg(QDir::toNativeSeparators(entry.backup), QDir::toNativeSeparators(entry.target), error));
     }
 }
 
@@ -214,7 +209,7 @@ QString FileSwap::recover(const QString &root)
         for (const Entry &entry : entries) {
             if (QFileInfo::exists(entry.temp) && !FileSync::replace(entry.temp, entry.target))
                 throw AppError(
-                    QStringLiteral("无法完成上次未完成的替换：%1").arg(native(entry.target)));
+                    QStringLiteral("无法完成上次未完成的替换：%1").arg(QDir::toNativeSeparators(entry.target)));
             FileSync::syncFolder(QFileInfo(entry.target).absolutePath());
         }
         report = QStringLiteral("已完成上次中断的文件替换。");

@@ -24,13 +24,22 @@ QList<HistoryEntry> HistoryReader::all(const QString &bank, qint64 number) const
 }
 
 QList<HistoryEntry> HistoryReader::search(const QString &bank, const QDateTime &from,
-                                          const QDateTime &to, const QString &who) const
+                                          const QDateTime &to, const QString &who, int limit) const
 {
     const QSqlDatabase db = Connection::open(m_connection);
     const bool server = db.driverName() != QLatin1String("QSQLITE");
     return read(HistoryStatements::search(
         server, bank, from.isValid() ? HistoryStatements::timeText(from) : QString(),
-        to.isValid() ? HistoryStatements::timeText(to) : QString(), who));
+        to.isValid() ? HistoryStatements::timeText(to) : QString(), who, limit));
+}
+
+QStringList HistoryReader::banks() const
+{
+    QSqlQuery query = BoundQuery::run(m_connection, HistoryStatements::banks());
+    QStringList codes;
+    while (query.next())
+        codes << query.value(0).toString();
+    return codes;
 }
 
 qint64 HistoryReader::countSince(const QDateTime &time) const

@@ -34,10 +34,12 @@ public:
     QList<HistoryEntry> account(const QString &bank, qint64 number) const;
     // Oldest first; an empty bank: every bank; number < 0: every account of the bank.
     QList<HistoryEntry> all(const QString &bank = {}, qint64 number = -1) const;
-    // Newest first: the bank's rows (every bank's when empty) from..to (either may be invalid:
-    // open), by a person whose name holds `who`.
+    // Newest first, at most `limit`: the bank's rows (every bank's when empty) from..to (either
+    // may be invalid: open), by a person whose name holds `who`.
     QList<HistoryEntry> search(const QString &bank, const QDateTime &from, const QDateTime &to,
-                               const QString &who) const;
+                               const QString &who, int limit) const;
+    // The codes of the banks the history names, in order.
+    QStringList banks() const;
     // How many changes were recorded from that moment on.
     qint64 countSince(const QDateTime &time) const;
     // A row of its own for a restore or an import (`restore`, `import`), committed at once.

@@ -164,7 +164,7 @@ SqlStatement HistoryStatements::rows(const QString &bank, qint64 account, bool n
 }
 
 SqlStatement HistoryStatements::search(bool server, const QString &bank, const QString &from,
-                                       const QString &to, const QString &who)
+                                       const QString &to, const QString &who, int limit)
 {
     QStringList conditions;
     QVariantList values;
@@ -189,7 +189,15 @@ SqlStatement HistoryStatements::search(bool server, const QString &bank, const Q
     QString text = QStringLiteral("SELECT id,") + Columns + QStringLiteral(" FROM ") + Table;
     if (!conditions.isEmpty())
         text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return {text + QStringLiteral(" ORDER BY id DESC"), values};
+    values << limit;
+    return {text + QStringLiteral(" ORDER BY id DESC LIMIT ?"), values};
+}
+
+SqlStatement HistoryStatements::banks()
+{
+    return {QStringLiteral("SELECT DISTINCT bank FROM ") + Table +
+                QStringLiteral(" WHERE bank IS NOT NULL AND bank<>'' ORDER BY bank"),
+            {}};
 }
 
 SqlStatement HistoryStatements::countSince(const QString &utcTime)

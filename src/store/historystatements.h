@@ -51,8 +51,9 @@ public:
     static SqlStatement rows(const QString &bank, qint64 account, bool newestFirst);
     // Newest first, from..to (UTC, ISO text; empty: open), who containing the text.
     static SqlStatement search(bool server, const QString &bank, const QString &from,
-                               const QString &to, const QString &who);
+                               const QString &to, const QString &who, int limit);
     static SqlStatement countSince(const QString &utcTime);
+    static SqlStatement banks(); // the codes of the banks the history names
     // The rows of one change (ids first..last) of one table, as deleteRows() wrote them.
     static SqlStatement deletedRows(qint64 first, qint64 last, const QString &table);
 

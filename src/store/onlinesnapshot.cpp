@@ -30,11 +30,6 @@ QList<OnlineSnapshot *> &running()
     return all;
 }
 
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -72,7 +67,7 @@ QString writeOut(sqlite3 *memory, const QString &path)
     const QString problem =
         rc == SQLITE_OK || rc == SQLITE_DONE
             ? QString()
-            : QStringLiteral("无法写入备份文件 %1：%2").arg(native(path), said(file));
+            : QStringLiteral("无法写入备份文件 %1：%2").arg(QDir::toNativeSeparators(path), said(file));
     sqlite3_close(file);
     sqlite3_close(memory);
     return problem;
@@ -153,7 +148,7 @@ void OnlineSnapshot::begin()
     m_name = folder.newName(m_time, m_kind);
     m_partial = folder.partialPath(m_name);
     if (!QDir().mkpath(m_partial))
-        throw AppError(QStringLiteral("无法建立文件夹 %1，没有做备份。").arg(native(m_partial)));
+        throw AppError(QStringLiteral("无法建立文件夹 %1，没有做备份。").arg(QDir::toNativeSeparators(m_partial)));
     openCopies();
 }
 
@@ -182,7 +177,7 @@ void OnlineSnapshot::openSource(Copy &copy, const QString &connectionName, const
     }
     const QString path = Paths::resolveIn(m_root, QStringLiteral("DATA/") + fileName);
     if (!QFileInfo(path).isFile())
-        throw AppError(QStringLiteral("找不到数据库文件 %1，没有做备份。").arg(native(path)), {},
+        throw AppError(QStringLiteral("找不到数据库文件 %1，没有做备份。").arg(QDir::toNativeSeparators(path)), {},
                        AppError::Kind::MissingFile);
     copy.fileName = QFileInfo(path).fileName();
     copy.ownSource = true;
@@ -198,7 +193,7 @@ void OnlineSnapshot::openSource(Copy &copy, const QString &connectionName, const
         rc = sqlite3_exec(copy.source, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
                           nullptr);
     if (rc != SQLITE_OK)
-        throw AppError(QStringLiteral("无法读取数据库文件 %1，没有做备份。").arg(native(path)),
+        throw AppError(QStringLiteral("无法读取数据库文件 %1，没有做备份。").arg(QDir::toNativeSeparators(path)),
                        said(copy.source), AppError::Kind::Damaged);
 }
 
@@ -228,7 +223,7 @@ void OnlineSnapshot::openTarget(Copy &copy)
             rc = sqlite3_errcode(copy.target);
     }
     if (rc != SQLITE_OK)
-        throw AppError(QStringLiteral("无法写入备份文件 %1，没有做备份。").arg(native(path)),
+        throw AppError(QStringLiteral("无法写入备份文件 %1，没有做备份。").arg(QDir::toNativeSeparators(path)),
                        said(copy.target));
 }
 

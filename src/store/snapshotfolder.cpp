@@ -9,10 +9,6 @@
 #include <algorithm>
 
 namespace {
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 } // namespace
 
 SnapshotFolder::SnapshotFolder(const QString &root) : m_root(QDir(root).absolutePath()) {}
@@ -30,12 +26,12 @@ QString SnapshotFolder::path() const
 QString SnapshotFolder::writeProblem() const
 {
     if (!QDir().mkpath(path()))
-        return QStringLiteral("无法建立备份文件夹 %1，没有做备份。").arg(native(path()));
+        return QStringLiteral("无法建立备份文件夹 %1，没有做备份。").arg(QDir::toNativeSeparators(path()));
     // The folder's mode may say yes where the file system says no (read-only mounts).
     QTemporaryFile probe(QDir(path()).absoluteFilePath(QStringLiteral(".probe-XXXXXX")));
     if (!probe.open())
         return QStringLiteral("备份文件夹 %1 不能写入（%2），没有做备份。")
-            .arg(native(path()), probe.errorString());
+            .arg(QDir::toNativeSeparators(path()), probe.errorString());
     return {};
 }
 
@@ -63,7 +59,7 @@ Snapshot SnapshotFolder::find(const QString &name) const
             return snapshot;
     }
     throw AppError(
-        QStringLiteral("在 %1 中没有名为 %2 的备份，没有恢复。").arg(native(path()), name));
+        QStringLiteral("在 %1 中没有名为 %2 的备份，没有恢复。").arg(QDir::toNativeSeparators(path()), name));
 }
 
 QString SnapshotFolder::newName(const QDateTime &time, Snapshot::Kind kind) const
@@ -91,7 +87,7 @@ Snapshot SnapshotFolder::publish(const QString &name) const
     FileSync::syncFolder(partial); // the files were synced before they were checked
     if (!QDir().rename(partial, finalPath(name)))
         throw AppError(
-            QStringLiteral("无法把备份改名为 %1，没有做备份。").arg(native(finalPath(name))));
+            QStringLiteral("无法把备份改名为 %1，没有做备份。").arg(QDir::toNativeSeparators(finalPath(name))));
     FileSync::syncFolder(path());
     Snapshot snapshot;
     Snapshot::read(finalPath(name), &snapshot);
@@ -111,6 +107,6 @@ void SnapshotFolder::remove(const Snapshot &snapshot) const
     // Renamed first, so that a removal cut short leaves a leftover rather than half a snapshot.
     const QString doomed = snapshot.path + QStringLiteral(".removing") + partialSuffix();
     if (!QDir().rename(snapshot.path, doomed))
-        throw AppError(QStringLiteral("无法删除备份 %1。").arg(native(snapshot.path)));
+        throw AppError(QStringLiteral("无法删除备份 %1。").arg(QDir::toNativeSeparators(snapshot.path)));
     QDir(doomed).removeRecursively();
 }

@@ -14,11 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // A journal a killed writer left beside a file would be played back into the restored file:
 // it goes with the file it belongs to, into the 恢复前 snapshot.
 void moveHotJournal(const QString &target, const QString &beforeDir)
@@ -29,9 +24,9 @@ void moveHotJournal(const QString &target, const QString &beforeDir)
     QString error;
     const QString kept = QDir(beforeDir).absoluteFilePath(QFileInfo(journal).fileName());
     if (QFileInfo(journal).size() > 0 && !FileSync::copyWhole(journal, kept, &error))
-        throw AppError(QStringLiteral("无法保存 %1，没有恢复。").arg(native(journal)), error);
+        throw AppError(QStringLiteral("无法保存 %1，没有恢复。").arg(QDir::toNativeSeparators(journal)), error);
     if (!QFile::remove(journal))
-        throw AppError(QStringLiteral("无法移走 %1，没有恢复。").arg(native(journal)));
+        throw AppError(QStringLiteral("无法移走 %1，没有恢复。").arg(QDir::toNativeSeparators(journal)));
 }
 } // namespace
 

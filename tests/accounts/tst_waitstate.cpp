@@ -428,11 +428,12 @@ void WaitStateTest::commitCutOff_nextSaveFindsItStored()
     Fixture fixture;
     fixture.writeAccounts(Accounts);
     fixture.connect();
-    // A commit that takes two seconds and will not be cancelled.
+    // A commit that takes two seconds whatever cancels it.
     for (const char *statement :
-         {"CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN BEGIN PERFORM "
-          "pg_sleep(2); EXCEPTION WHEN query_canceled THEN PERFORM pg_sleep(2); END; RETURN "
-          "NULL; END $$ LANGUAGE plpgsql",
+         {"CREATE FUNCTION slow_commit() RETURNS trigger AS $$ DECLARE until timestamptz := "
+          "clock_timestamp() + interval '2 seconds'; BEGIN WHILE clock_timestamp() < until LOOP "
+          "BEGIN PERFORM pg_sleep(0.05); EXCEPTION WHEN query_canceled THEN NULL; END; END "
+          "LOOP; RETURN NULL; END $$ LANGUAGE plpgsql",
           "CREATE CONSTRAINT TRIGGER slow_commit AFTER UPDATE ON \"帐户_B02\" DEFERRABLE "
           "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()"})
         QVERIFY2(QSqlQuery(Connection::open(Connection::accountsName()))

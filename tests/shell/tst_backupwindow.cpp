@@ -1,16 +1,25 @@
 #include "fixture.h"
+#include "modalanswerer.h"
 #include "shell/backupwindow.h"
+#include "shell/changehistorywindow.h"
 #include "shell/dailysnapshot.h"
+#include "store/accountrecords.h"
 #include "store/connection.h"
 #include "store/restorehistory.h"
 #include "store/snapshotfolder.h"
 #include "testmain.h"
+#include "testschema.h"
 #include "widgets/messages.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -20,6 +29,14 @@ const char Accounts[] =
     "TEXT);\n"
     "INSERT INTO \"帐户_B01\" (indexID, 户名) VALUES (1, '原来'), (2, '旁人');\n"
     "CREATE TABLE T_MoneyConfig (ID INTEGER PRIMARY KEY, F_BankCode TEXT, indexID INTEGER);\n";
+
+// A bank where 新增 can add an account.
+QString bankForNew()
+{
+    return QString::fromUtf8(TestSchema::MoneyConfig) +
+           TestSchema::plainBank(QStringLiteral("B01")) +
+           QStringLiteral("INSERT INTO 帐户_B01 (indexID) VALUES (1), (2);\n");
+}
 
 QString firstName()
 {
@@ -43,6 +60,8 @@ private slots:
     void backupThenRestore_throughTheWindow_bringsTheDataBack();
     void onServer_saysWhoKeepsTheBackups();
     void dailySnapshot_onceADay_andNotOnAServer();
+    void changeHistory_narrowedByBankTimeAndPerson();
+    void restoreQuestion_showsTheChangesSinceTheSnapshot();
 };
 
 void TestBackupWindow::cleanup()
@@ -144,6 +163,96 @@ void TestBackupWindow::dailySnapshot_onceADay_andNotOnAServer()
     onServer.startLater(0);
     QVERIFY(done.wait(5000));
     QVERIFY(SnapshotFolder(fixture.dir()).list().isEmpty());
+}
+
+void TestBackupWindow::changeHistory_narrowedByBankTimeAndPerson()
+{
+    Fixture fixture;
+    fixture.writeAccounts(bankForNew());
+    fixture.connect();
+    AccountRecords(Connection::accountsName(), QStringLiteral("B01")).createAccount();
+    ChangeHistoryWindow window;
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("HistoryGrid"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("HistoryStatus"));
+    const auto cell = [grid](int column) {
+        return grid->model()->index(0, column).data().toString();
+    };
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(cell(2), QStringLiteral("B01"));
+    QCOMPARE(cell(3), QStringLiteral("3"));
+    QCOMPARE(cell(6), QStringLiteral("新增"));
+    QCOMPARE(status->text(), QStringLiteral("共 1 条修改。"));
+    auto *banks = window.findChild<QComboBox *>(QStringLiteral("BankFilter"));
+    QCOMPARE(banks->count(), 2);
+    QCOMPARE(banks->itemText(1), QStringLiteral("B01"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> narrow;
+        int rows;
+    };
+    auto *who = window.findChild<QLineEdit *>(QStringLiteral("WhoFilter"));
+    auto *useFrom = window.findChild<QCheckBox *>(QStringLiteral("FromCheck"));
+    auto *from = window.findChild<QDateTimeEdit *>(QStringLiteral("FromTime"));
+    auto *useTo = window.findChild<QCheckBox *>(QStringLiteral("ToCheck"));
+    auto *to = window.findChild<QDateTimeEdit *>(QStringLiteral("ToTime"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<Case> cases{
+        {"a person nobody is", [&] { who->setText(QStringLiteral("没有这个人")); }, 0},
+        {"part of the person's name", [&] { who->setText(cell(1).left(2)); }, 1},
+        {"from an hour later",
+         [&] { useFrom->setChecked(true), from->setDateTime(now.addSecs(3600)); }, 0},
+        {"from an hour before",
+         [&] { useFrom->setChecked(true), from->setDateTime(now.addSecs(-3600)); }, 1},
+        {"up to an hour before",
+         [&] { useTo->setChecked(true), to->setDateTime(now.addSecs(-3600)); }, 0},
+        {"up to this minute", [&] { useTo->setChecked(true), to->setDateTime(now); }, 1},
+    };
+    for (const Case &c : cases) {
+        who->clear();
+        useFrom->setChecked(false);
+        useTo->setChecked(false);
+        c.narrow();
+        window.findChild<QPushButton *>(QStringLiteral("SearchButton"))->click();
+        QVERIFY2(grid->model()->rowCount() == c.rows, c.name);
+    }
+}
+
+void TestBackupWindow::restoreQuestion_showsTheChangesSinceTheSnapshot()
+{
+    Fixture fixture;
+    fixture.writeAccounts(bankForNew());
+    fixture.writeCatalogue(QStringLiteral("CREATE TABLE T_Menu (ID INTEGER PRIMARY KEY);\n"));
+    fixture.connect();
+    BackupWindow window;
+    window.show();
+    auto *list = window.findChild<QTableWidget *>(QStringLiteral("BackupList"));
+    button(&window, "TakeBackupButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), 1, 20000);
+    AccountRecords(Connection::accountsName(), QStringLiteral("B01")).createAccount();
+
+    int asked = 0;
+    Messages::setHook([&](QMessageBox &) {
+        // First to see the changes, then no restore.
+        return ++asked == 1 ? QMessageBox::Save : QMessageBox::Cancel;
+    });
+    ModalAnswerer answerer;
+    int shown = -1;
+    bool fromSnapshot = false;
+    answerer.then(QStringLiteral("ChangeHistoryForm"), [&](QDialog *history) {
+        shown =
+            history->findChild<QTableView *>(QStringLiteral("HistoryGrid"))->model()->rowCount();
+        fromSnapshot = history->findChild<QCheckBox *>(QStringLiteral("FromCheck"))->isChecked();
+        history->reject();
+    });
+    list->selectRow(0);
+    button(&window, "RestoreButton")->click();
+    QCOMPARE(asked, 2);
+    QCOMPARE(shown, 1);
+    QVERIFY(fromSnapshot);
+    QVERIFY(answerer.unexpected.isEmpty());
+    QCOMPARE(SnapshotFolder(fixture.dir()).list().size(), 1); // not restored
 }
 
 VELMORA_WINDOW_TEST_MAIN(TestBackupWindow)

@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -29,7 +30,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtEndian>

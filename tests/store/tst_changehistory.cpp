@@ -182,11 +182,14 @@ void ChangeHistoryTest::search_byDatesAndPersonAndEvents()
     QCOMPARE(reader().countSince(start), 2);
     QCOMPARE(reader().countSince(start.addDays(1)), 0);
     const QString who = reader().all().first().who;
-    QCOMPARE(reader().search({}, start, start.addDays(1), who.left(2)).size(), 2);
-    QCOMPARE(reader().search(Bank, start, {}, {}).size(), 1);
-    QCOMPARE(reader().search({}, {}, start, {}).size(), 0);
-    QCOMPARE(reader().search({}, {}, {}, QStringLiteral("%")).size(), 0);
-    QCOMPARE(reader().search({}, {}, {}, {}).first().action, QStringLiteral("restore"));
+    QCOMPARE(reader().search({}, start, start.addDays(1), who.left(2), 100).size(), 2);
+    QCOMPARE(reader().search(Bank, start, {}, {}, 100).size(), 1);
+    QCOMPARE(reader().search({}, {}, start, {}, 100).size(), 0);
+    QCOMPARE(reader().search({}, {}, {}, QStringLiteral("%"), 100).size(), 0);
+    const QList<HistoryEntry> newest = reader().search({}, {}, {}, {}, 1);
+    QCOMPARE(newest.size(), 1);
+    QCOMPARE(newest.first().action, QStringLiteral("restore"));
+    QCOMPARE(reader().banks(), QStringList{Bank});
 }
 
 void ChangeHistoryTest::fileEvent_addedWithoutAConnection()
