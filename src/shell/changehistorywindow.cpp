@@ -52,6 +52,10 @@ QDateTimeEdit *ChangeHistoryWindow::addTimeFilter(const QString &name, const QSt
     edit->setObjectName(name + QStringLiteral("Time"));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     edit->setCalendarPopup(true);
+    // Room for the whole time beside the calendar's arrow.
+    edit->setMinimumWidth(
+        edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) +
+        edit->sizeHint().height() * 2);
     edit->setEnabled(false);
     connect(*check, &QCheckBox::toggled, edit, &QWidget::setEnabled);
     return edit;
