@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
     Paths::setBaseDir(dir.path());
     Connection::configure(
         Connection::accountsName(),
-        ConnectionString::build(dir.path(), QStringLiteral("DATA\\mydb.MDB"), {}));
+        ConnectionString::build(Paths::dataDir(), QStringLiteral("DATA\\mydb.MDB"), {}));
 
     AccountTableModel model(Connection::accountsName());
     model.open(QStringLiteral("帐户_B01"));
