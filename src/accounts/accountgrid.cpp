@@ -334,7 +334,7 @@ bool AccountGrid::findNext(const QString &text)
         return false;
     }
     if (row < 0) {
-        ShowInfo(window(), QStringLiteral("找不到“%1”！").arg(text));
+        Messages::showInfo(window(), QStringLiteral("找不到“%1”！").arg(text));
         return false;
     }
     setCurrentRow(row);
@@ -357,7 +357,7 @@ bool AccountGrid::commitOpenEditor()
     if (!editor || state() != EditingState)
         return true;
     if (const QString refusal = m_delegate->openEditorRefusal(); !refusal.isEmpty()) {
-        ShowWarning(window(), refusal);
+        Messages::showWarning(window(), refusal);
         editor->setFocus();
         return false;
     }

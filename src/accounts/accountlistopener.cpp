@@ -21,13 +21,13 @@ bool AccountListOpener::open(const Bank &bank, QWidget *parent)
 void AccountListOpener::requireComplete(const Bank &bank)
 {
     if (BlankText::isBlank(bank.name) || BlankText::isBlank(bank.code))
-        RaiseMissingParameter();
+        Messages::raiseMissingParameter();
 }
 
 bool AccountListOpener::tableFound(const Bank &bank, QWidget *parent)
 {
     const QString missing = AccountTable::missingText(Connection::accountsName(), bank.code);
     if (!missing.isEmpty())
-        ShowWarning(parent, missing);
+        Messages::showWarning(parent, missing);
     return missing.isEmpty();
 }

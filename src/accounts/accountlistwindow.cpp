@@ -315,7 +315,7 @@ bool AccountListWindow::openAccountQuery()
             applyReadOnly();
         }
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return false;
     }
     return true;
@@ -444,7 +444,7 @@ void AccountListWindow::ExportButtonClick()
 void AccountListWindow::DetailButtonClick()
 {
     if (!m_model->isOpen() || m_model->recordCount() == 0) {
-        ShowInfo(this, QStringLiteral("请选择对象用户！"));
+        Messages::showInfo(this, QStringLiteral("请选择对象用户！"));
         return;
     }
     m_splitter->showLower();
@@ -528,10 +528,10 @@ void AccountListWindow::saveLayout()
     } catch (const AppError &error) {
         if (error.kind() == AppError::Kind::ReadOnly) {
             if (!std::exchange(toldReadOnly, true))
-                ShowInfo(this, QStringLiteral("数据文件是只读的，列布局不会保存。"));
+                Messages::showInfo(this, QStringLiteral("数据文件是只读的，列布局不会保存。"));
             return;
         }
         // The layout is lost, nothing else: the window closes all the same.
-        ShowWarning(this, QStringLiteral("列布局未能保存：%1").arg(error.text()));
+        Messages::showWarning(this, QStringLiteral("列布局未能保存：%1").arg(error.text()));
     }
 }

@@ -71,7 +71,7 @@ void AccountOperations::copyAccount()
                                  ? BlankText::trimmed(m_model->text(row, QStringLiteral("indexID")))
                                  : QString();
     if (selected.isEmpty()) {
-        ShowInfo(m_owner, QStringLiteral("请选择对象用户！"));
+        Messages::showInfo(m_owner, QStringLiteral("请选择对象用户！"));
         return;
     }
     bool ok = false;
@@ -262,7 +262,7 @@ bool AccountOperations::joinList(qint64 rowid)
     try {
         m_model->insertKey(rowid);
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return false;
     }
     return true;

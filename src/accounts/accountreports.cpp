@@ -29,7 +29,7 @@ void AccountReports::previewList(const Bank &bank, const AccountGrid *grid, QWid
     const ReportDocument document =
         ReportDocument::list(bank.name, QDate::currentDate(), list(grid));
     if (document.isEmpty()) {
-        ShowInfo(parent, QStringLiteral("列表中没有帐户，没有可打印的内容。"));
+        Messages::showInfo(parent, QStringLiteral("列表中没有帐户，没有可打印的内容。"));
         return;
     }
     ReportPreview::exec(document, parent, &SavedNotice::show);
@@ -41,7 +41,7 @@ void AccountReports::previewAccount(const Bank &bank, const AccountGrid *grid,
     const int row = grid->currentRow();
     const ReportTable accounts = list(grid);
     if (row < 0 || row >= accounts.rowCount()) {
-        ShowInfo(parent, QStringLiteral("请选择对象用户！"));
+        Messages::showInfo(parent, QStringLiteral("请选择对象用户！"));
         return;
     }
     ReportPreview::exec(
@@ -54,7 +54,7 @@ void AccountReports::previewAccount(const Bank &bank, const AccountGrid *grid, Q
     const AccountTableModel *model = grid->accountModel();
     const int row = grid->currentRow();
     if (!model || !model->isOpen() || row < 0 || row >= model->rowCount()) {
-        ShowInfo(parent, QStringLiteral("请选择对象用户！"));
+        Messages::showInfo(parent, QStringLiteral("请选择对象用户！"));
         return;
     }
     const qint64 number =
@@ -74,7 +74,7 @@ void AccountReports::exportList(const Bank &bank, const AccountGrid *grid, QWidg
 {
     const ReportTable table = list(grid);
     if (table.columnCount() == 0) {
-        ShowInfo(parent, QStringLiteral("没有可导出的内容。"));
+        Messages::showInfo(parent, QStringLiteral("没有可导出的内容。"));
         return;
     }
     const QString path = ReportExport::askPath(bank.name, QDate::currentDate(), parent);

@@ -189,7 +189,7 @@ bool AccountRowDelegate::eventFilter(QObject *object, QEvent *event)
             // The text stays to be corrected (or dropped with Esc); the focus moving away
             // says nothing, a key that means "take it" gets the reason.
             if (event->type() == QEvent::KeyPress)
-                ShowWarning(m_editor->window(), refusal);
+                Messages::showWarning(m_editor->window(), refusal);
             return true;
         }
     }

@@ -206,7 +206,7 @@ bool FieldEditorPanel::SaveInputData()
     for (QWidget *editor : std::as_const(m_editors)) {
         const QString refusal = m_delegate->refusal(editor, m_mapper->mappedSection(editor));
         if (!refusal.isEmpty()) {
-            ShowWarning(m_box->window(), refusal);
+            Messages::showWarning(m_box->window(), refusal);
             editor->setFocus();
             return false;
         }

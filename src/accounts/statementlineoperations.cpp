@@ -35,7 +35,7 @@ bool StatementLineOperations::accountNumber(qint64 *number) const
     if (model && model->isOpen() && !model->filter().value.isNull())
         *number = model->filter().value.toLongLong(&ok);
     if (!ok)
-        ShowInfo(m_owner, QStringLiteral("请选择对象用户！"));
+        Messages::showInfo(m_owner, QStringLiteral("请选择对象用户！"));
     return ok;
 }
 
@@ -70,7 +70,7 @@ void StatementLineOperations::deleteLines()
     AccountTableModel *model = m_grid->accountModel();
     const QList<int> rows = model->recordCount() > 0 ? m_grid->selectedRows() : QList<int>();
     if (rows.isEmpty()) {
-        ShowInfo(m_owner, QStringLiteral("这个帐户没有可删除的明细。"));
+        Messages::showInfo(m_owner, QStringLiteral("这个帐户没有可删除的明细。"));
         return;
     }
     if (!m_grid->commitOpenEditor() || !confirmDelete(rows))

@@ -248,7 +248,7 @@ bool BankDialog::loadLastBank()
         if (const std::optional<Bank> lastBank = LastBank::read())
             m_lastBankEdit->setText(lastBank->name);
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return false;
     }
     return true;
@@ -259,13 +259,13 @@ void BankDialog::loadBankList()
     try {
         m_banks->load(m_bankListStatement);
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return;
     }
     m_fitter->fitToContents();
     const QStringList missing = m_banks->missingFields();
     if (!missing.isEmpty())
-        ShowWarning(this, BankListModel::missingFieldsText(missing));
+        Messages::showWarning(this, BankListModel::missingFieldsText(missing));
     if (m_banks->rowCount() == 0)
         return;
     m_grid->setCurrentIndex(m_banks->index(0, 0));
@@ -292,7 +292,7 @@ void BankDialog::currentRowChanged(const QModelIndex &current, const QModelIndex
         try {
             m_banks->postRow(previous.row());
         } catch (const AppError &error) {
-            ShowDatabaseError(error);
+            Messages::showDatabaseError(error);
         }
     }
     m_mapper->setCurrentIndex(current.row());
@@ -318,12 +318,12 @@ void BankDialog::OKButtonClick()
     const Bank bank{m_banks->text(row, BankListModel::nameField()),
                     m_banks->text(row, BankListModel::codeField())};
     if (BlankText::isBlank(bank.code)) {
-        ShowInfo(this, IncompleteBank);
+        Messages::showInfo(this, IncompleteBank);
         return;
     }
     const QString problem = BankCode::problem(bank.code);
     if (!problem.isEmpty()) {
-        ShowWarning(this, problem);
+        Messages::showWarning(this, problem);
         return;
     }
     // A bank without its account table is not remembered.
@@ -393,7 +393,7 @@ bool BankDialog::rememberLastBank(const Bank &bank)
     try {
         LastBank::remember(bank.name, bank.code);
     } catch (const LastBank::Unreadable &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return false;
     }
     return true;
@@ -410,7 +410,7 @@ bool BankDialog::storeTypedName()
     try {
         m_banks->postRow(row);
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return false;
     }
     return true;

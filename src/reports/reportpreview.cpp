@@ -39,7 +39,7 @@ void addSavePdf(QPrintPreviewDialog *dialog, const ReportDocument &document,
         SaveFolder::remember(path);
         const QString error = ReportPdf::write(document, path);
         if (!error.isEmpty())
-            ShowWarning(dialog, QStringLiteral("PDF 没有保存。\n%1").arg(error));
+            Messages::showWarning(dialog, QStringLiteral("PDF 没有保存。\n%1").arg(error));
         else if (saved)
             saved(dialog, path);
     });

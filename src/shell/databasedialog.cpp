@@ -172,7 +172,7 @@ bool DatabaseDialog::serverNamed()
 {
     if (!chosen().server.name.isEmpty())
         return true;
-    ShowWarning(this, QStringLiteral("请填写服务器上的数据库名（Name）。"));
+    Messages::showWarning(this, QStringLiteral("请填写服务器上的数据库名（Name）。"));
     m_name->setFocus();
     return false;
 }
@@ -181,7 +181,8 @@ bool DatabaseDialog::localFilesPresent()
 {
     for (const QString &file : {Paths::accountsDatabase(), Paths::catalogueDatabase()}) {
         if (!QFileInfo(file).isFile()) {
-            ShowWarning(this, QStringLiteral("本机没有数据库文件 %1。设置没有改变。").arg(file));
+            Messages::showWarning(
+                this, QStringLiteral("本机没有数据库文件 %1。设置没有改变。").arg(file));
             return false;
         }
     }
@@ -201,9 +202,10 @@ bool DatabaseDialog::serverReady(const ServerSettings &server)
         return false;
     }
     if (answer.tables == 0) {
-        ShowWarning(this, QStringLiteral("服务器数据库 %1 是空的：请先按“复制到服务器”把本机的"
-                                         "记录复制过去。设置没有改变。")
-                              .arg(server.where()));
+        Messages::showWarning(this,
+                              QStringLiteral("服务器数据库 %1 是空的：请先按“复制到服务器”把本机的"
+                                             "记录复制过去。设置没有改变。")
+                                  .arg(server.where()));
         return false;
     }
     return true;
@@ -239,7 +241,7 @@ void DatabaseDialog::testConnection()
         answer = Connection::test(chosen().server, password());
     }
     if (answer.ok)
-        ShowInfo(this, answer.text);
+        Messages::showInfo(this, answer.text);
     else
         Messages::showError(this, answer.text, answer.detail);
 }

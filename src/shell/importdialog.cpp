@@ -25,7 +25,7 @@ bool ImportDialog::run(QWidget *owner, AccessImport &import)
     try {
         const ImportSummary summary = import.run();
         progress.close();
-        ShowInfo(owner, summary.text());
+        Messages::showInfo(owner, summary.text());
         return true;
     } catch (const RowCountMismatch &error) {
         progress.close();
@@ -43,7 +43,7 @@ bool ImportDialog::run(QWidget *owner, AccessImport &import)
                             error.detail());
     } catch (const ImportCancelled &) {
         progress.close();
-        ShowInfo(owner, QStringLiteral("导入已取消，未做任何改动。"));
+        Messages::showInfo(owner, QStringLiteral("导入已取消，未做任何改动。"));
     }
     return false;
     }

@@ -316,7 +316,7 @@ void MainWindow::FormCreate()
 void MainWindow::checkLocalFiles()
 {
     if (!QFileInfo::exists(Paths::accountsDatabase())) {
-        ShowWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
+        Messages::showWarning(this, QStringLiteral("找不到数据库文件，请检查文件完整！"));
         quitFromMainLoop();
     } else if (AccessOffer::needed()) {
         AccessOffer::offer(this);
@@ -324,7 +324,7 @@ void MainWindow::checkLocalFiles()
                !problem.isEmpty()) {
         // Said now, not first when an account list fails: an Access file copied over from
         // Windows is there but of no use until it is converted.
-        ShowWarning(this, problem);
+        Messages::showWarning(this, problem);
     }
 }
 
@@ -353,7 +353,7 @@ void MainWindow::readLastBank()
     try {
         lastBank = LastBank::read();
     } catch (const AppError &error) {
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
     }
     if (lastBank)
         m_lastUseButton->setText(lastBank->name);
@@ -460,7 +460,7 @@ void MainWindow::loadCategory(int category)
     } catch (const AppError &error) {
         emit catalogueRead();
         showDataState();
-        ShowDatabaseError(error);
+        Messages::showDatabaseError(error);
         return;
     }
     emit catalogueRead();
@@ -499,7 +499,7 @@ void MainWindow::ListView1SelectItem(QListWidgetItem *item, bool selected)
     try {
         bankList = Catalogue::bankListStatement(m_category, caption);
     } catch (const AppError &) {
-        ShowInfo(this, ConfigError);
+        Messages::showInfo(this, ConfigError);
         return;
     }
     try {
@@ -521,7 +521,7 @@ void MainWindow::LastUseButtonClick()
     try {
         bank = LastBank::read();
     } catch (const AppError &) {
-        ShowInfo(this, ConfigError);
+        Messages::showInfo(this, ConfigError);
         return;
     }
     if (!bank) {

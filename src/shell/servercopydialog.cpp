@@ -28,9 +28,9 @@ bool ServerCopyDialog::run(QWidget *owner, const ServerSettings &server, const Q
     const QString accounts = present(Paths::accountsDatabase());
     const QString catalogue = present(Paths::catalogueDatabase());
     if (accounts.isEmpty() && catalogue.isEmpty()) {
-        ShowWarning(owner,
-                    QStringLiteral("本机没有数据库文件可以复制（%1）。服务器上什么也没有写。")
-                        .arg(Paths::accountsDatabase()));
+        Messages::showWarning(
+            owner, QStringLiteral("本机没有数据库文件可以复制（%1）。服务器上什么也没有写。")
+                       .arg(Paths::accountsDatabase()));
         return false;
     }
 
@@ -54,8 +54,8 @@ bool ServerCopyDialog::run(QWidget *owner, const ServerSettings &server, const Q
     try {
         const ServerCopySummary summary = copy.run(server, password);
         progress.close();
-        ShowInfo(owner,
-                 summary.text() + QStringLiteral("\n按“确定”保存设置后，程序就使用这台服务器。"));
+        Messages::showInfo(
+            owner, summary.text() + QStringLiteral("\n按“确定”保存设置后，程序就使用这台服务器。"));
         return true;
     } catch (const AppError &error) {
         progress.close();
@@ -63,7 +63,7 @@ bool ServerCopyDialog::run(QWidget *owner, const ServerSettings &server, const Q
                             error.detail());
     } catch (const CopyCancelled &) {
         progress.close();
-        ShowInfo(owner, QStringLiteral("复制已取消，服务器上什么也没有留下。"));
+        Messages::showInfo(owner, QStringLiteral("复制已取消，服务器上什么也没有留下。"));
     }
     return false;
 }

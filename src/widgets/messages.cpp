@@ -121,17 +121,17 @@ void Messages::setApplicationTitle(const QString &title)
     g_title = title;
 }
 
-void ShowInfo(QWidget *owner, const QString &text)
+void Messages::showInfo(QWidget *owner, const QString &text)
 {
     showBox(owner, QMessageBox::Information, QStringLiteral("提示"), text);
 }
 
-void ShowWarning(QWidget *owner, const QString &text)
+void Messages::showWarning(QWidget *owner, const QString &text)
 {
     showBox(owner, QMessageBox::Warning, QStringLiteral("警告"), text);
 }
 
-void ShowDatabaseError(const QString &detail)
+void Messages::showDatabaseError(const QString &detail)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
                     QStringLiteral("糟糕！数据库异常！请检查数据完整！"), QMessageBox::Ok);
@@ -139,17 +139,17 @@ void ShowDatabaseError(const QString &detail)
     Messages::run(box);
 }
 
-void ShowDatabaseError(const AppError &error)
+void Messages::showDatabaseError(const AppError &error)
 {
     if (error.isMachineFault()) {
         showBox(nullptr, QMessageBox::Warning, QStringLiteral("警告"), error.text(),
                 error.detail());
         return;
     }
-    ShowDatabaseError(joinedLines(error.text(), error.detail()));
+    showDatabaseError(joinedLines(error.text(), error.detail()));
 }
 
-void RaiseMissingParameter()
+void Messages::raiseMissingParameter()
 {
     throw AppError(QStringLiteral("糟糕！数据库查询错误：缺少必要参数，请确保数据库完整性！"));
 }

@@ -117,7 +117,7 @@ void StartupTest::uncaughtError_isShownAndLoopGoesOn()
     QWidget window;
     window.setObjectName("Owner");
     QPushButton button(&window);
-    connect(&button, &QPushButton::clicked, [] { RaiseMissingParameter(); });
+    connect(&button, &QPushButton::clicked, [] { Messages::raiseMissingParameter(); });
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
