@@ -5,6 +5,7 @@
 #include "store/connection.h"
 #include "store/paths.h"
 #include "store/serverpassword.h"
+#include "widgets/backgroundcall.h"
 #include "widgets/messages.h"
 #include "widgets/waitcursor.h"
 
@@ -238,7 +239,10 @@ void DatabaseDialog::testConnection()
     Connection::TestAnswer answer;
     {
         WaitCursor wait;
-        answer = Connection::test(chosen().server, password());
+        // On a thread of its own: a server that does not answer leaves the window painting.
+        answer = BackgroundCall::run([server = chosen().server, secret = password()] {
+            return Connection::test(server, secret);
+        });
     }
     if (answer.ok)
         Messages::showInfo(this, answer.text);

@@ -7,6 +7,7 @@
 #include "store/connectionstring.h"
 #include "store/inifile.h"
 #include "store/paths.h"
+#include "store/serverconnection.h"
 #include "store/servercopy.h"
 #include "store/serverpassword.h"
 #include "testmain.h"
@@ -16,6 +17,7 @@
 #include "widgets/messages.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +26,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 
@@ -128,6 +132,7 @@ private slots:
     void ok_server_writesKeysKeepsPasswordInMemory();
     void test_answersClearlyWithoutPassword_data();
     void test_answersClearlyWithoutPassword();
+    void test_silentServer_windowKeepsPainting();
     void copy_fillsEmptyDatabaseOnce();
     void dataButton_switchesRunningProgram();
 
@@ -294,6 +299,43 @@ void DatabaseDialogTest::test_answersClearlyWithoutPassword()
         QVERIFY(!(box.text + box.informativeText).contains(password));
     QCOMPARE(settingsBytes(), LocalIni);
     QVERIFY(!ServerPassword::has());
+}
+
+// A port that takes the connection and never answers, as a server stopped where it stands.
+void DatabaseDialogTest::test_silentServer_windowKeepsPainting()
+{
+    if (!ServerConnection::driverAvailable())
+        QSKIP("no PostgreSQL driver");
+    Fixture fixture;
+    writeLocalFiles(fixture);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    ServerSettings server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = silent.serverPort();
+    server.name = QStringLiteral("books");
+    server.user = QStringLiteral("clerk");
+    MessageCatcher catcher;
+    DatabaseDialog dialog;
+    fillServer(&dialog, server, QStringLiteral("typed-secret"));
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    ticks.start(10);
+    click(&dialog, "TestButton");
+    ticks.stop();
+    // The client gives up after its connect timeout; the window's loop went on meanwhile.
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(longest <= 500, qPrintable(QString::number(longest)));
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
 }
 
 void DatabaseDialogTest::copy_fillsEmptyDatabaseOnce()
